@@ -5,6 +5,6 @@
 #include <windows.h>
 #include <d3d8.h>
 #else
-#include "platform/port/win32types.h"
-#include "platform/port/d3d8.h"
+#include "platform/win32/win32types.h"
+#include "platform/d3d8/d3d8.h"
 #endif

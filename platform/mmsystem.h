@@ -4,6 +4,6 @@
 #include <windows.h>
 #include <mmsystem.h>
 #else
-#include "platform/port/win32types.h"
-#include "platform/port/winmm.h"
+#include "platform/win32/win32types.h"
+#include "platform/winmm/winmm.h"
 #endif

@@ -4,7 +4,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include "platform/port/win32types.h"
-#include "platform/port/kernel32.h"
-#include "platform/port/user32.h"
+#include "platform/win32/win32types.h"
+#include "platform/win32/kernel32.h"
+#include "platform/win32/user32.h"
 #endif

@@ -10,10 +10,11 @@
 #include <memory>
 #include <string>
 
+#include "direction/showlength.h"
+#include "platform/capture/capture.h"
+#include "platform/capture/captureffmpeg.h"
+#include "platform/capture/captureimages.h"
 #include "platform/launcher/captureprogress.h"
-#include "platform/port/capture.h"
-#include "platform/port/captureffmpeg.h"
-#include "platform/port/captureimages.h"
 #include "platform/win32.h"
 
 namespace launcher {
@@ -25,6 +26,7 @@ constexpr int ExitInterrupted = 130; // as a shell reports a process ended by Ct
 // A frame starts before the limit unless it starts within this of it (decimal seconds
 // such as 0.1 x 30 are not exact).
 constexpr double FrameStartSlack = 1e-9;
+constexpr double MillisecondsPerSecond = 1000.0;
 
 std::atomic<bool> interrupted{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
@@ -111,7 +113,9 @@ int runCapture(const LaunchOptions& options) {
     std::fprintf(stderr, "nyra: cannot record: %s\n", error.c_str());
     return ExitFailed;
   }
-  const double expected = settings.frameLimit > 0 ? std::min(ShowSeconds, options.captureSeconds) : ShowSeconds;
+  // The length of the whole show, from the song itself: what the progress counts toward.
+  const double showSeconds = showLengthMs() / MillisecondsPerSecond;
+  const double expected = settings.frameLimit > 0 ? std::min(showSeconds, options.captureSeconds) : showSeconds;
   std::fprintf(stderr, "nyra: recording %s%.1f s of the show at %dx%d, %d fps, to %s (%s)\n",
                settings.frameLimit > 0 ? "the first " : "all ", expected, settings.width, settings.height,
                settings.framesPerSecond, options.capturePath.c_str(), formatName(options.captureKind));

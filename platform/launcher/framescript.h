@@ -4,7 +4,7 @@
 // and saving the window's last picture.
 #include <string>
 
-#include "platform/port/window.h"
+#include "platform/screen/windowsink.h"
 
 namespace launcher {
 

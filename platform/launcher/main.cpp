@@ -10,9 +10,10 @@
 #include "platform/launcher/display.h"
 #include "platform/launcher/framescript.h"
 #include "platform/launcher/options.h"
-#include "platform/port/testhooks.h"
-#include "platform/port/window.h"
+#include "platform/screen/windowsink.h"
+#include "platform/testhooks/testhooks.h"
 #include "platform/win32.h"
+#include "platform/win32/window.h"
 
 namespace {
 

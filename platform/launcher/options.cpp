@@ -10,7 +10,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "platform/port/virtualclock.h"
+#include "platform/capture/virtualclock.h"
 
 namespace launcher {
 namespace {

@@ -17,8 +17,8 @@
 
 #include <csignal>
 
-#include "platform/port/captureffmpeg.h"
-#include "platform/port/pipewriter.h"
+#include "platform/capture/captureffmpeg.h"
+#include "platform/capture/pipewriter.h"
 #include "tests/support/filesizelimit.h"
 #include "tests/support/tempdir.h"
 

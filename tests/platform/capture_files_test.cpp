@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/port/captureimages.h"
-#include "platform/port/pngfile.h"
-#include "platform/port/wavfile.h"
+#include "platform/capture/captureimages.h"
+#include "platform/capture/pngfile.h"
+#include "platform/capture/wavfile.h"
 #include "tests/support/filesizelimit.h"
 #include "tests/support/tempdir.h"
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/port/captureaudio.h"
-#include "platform/port/captureframe.h"
-#include "platform/port/virtualclock.h"
+#include "platform/capture/captureaudio.h"
+#include "platform/capture/captureframe.h"
+#include "platform/capture/virtualclock.h"
 
 namespace {
 

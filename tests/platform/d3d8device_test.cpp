@@ -1,8 +1,8 @@
 // The Direct3D 8 objects as the show uses them: creation and its failures, reference
 // counting, reset, clearing, presenting, states and their defaults.
 #include "platform/d3d8.h"
-#include "platform/port/backend.h"
-#include "platform/port/testhooks.h"
+#include "platform/d3d8/videosink.h"
+#include "platform/testhooks/testhooks.h"
 
 #include <gtest/gtest.h>
 

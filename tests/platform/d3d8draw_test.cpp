@@ -2,7 +2,7 @@
 // system-memory staging texture, vertices written to a vertex buffer, states set, then
 // DrawPrimitive; and the validation around it.
 #include "platform/d3d8.h"
-#include "platform/port/testhooks.h"
+#include "platform/testhooks/testhooks.h"
 #include "tests/platform/rasterizer_picture.h"
 
 #include <cstring>

@@ -1,9 +1,9 @@
 // Long opaque lists drawn depth first (a depth-only pass nearest first, then the usual
 // pass against the settled depths) and the coarse depth that drops hidden triangles:
 // both must leave exactly the picture and depth buffer one plain pass leaves.
-#include "platform/port/rastercoarse.h"
-#include "platform/port/rasterdepthfirst.h"
-#include "platform/port/rasterspan.h"
+#include "platform/rasterizer/rastercoarse.h"
+#include "platform/rasterizer/rasterdepthfirst.h"
+#include "platform/rasterizer/rasterspan.h"
 #include "tests/platform/rasterizer_picture.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // general per-pixel loop: every picture and depth buffer must come out identical.
 // Every case runs with the eight-pixel loops allowed (where the processor has them)
 // and with the four-pixel loops alone.
-#include "platform/port/rasterspan.h"
+#include "platform/rasterizer/rasterspan.h"
 #include "tests/platform/rasterizer_picture.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // A small picture for rasterizer tests: an X8R8G8B8 image with its own depth buffer,
 // text dumps for messages and a PPM written when a comparison fails, so the wrong
 // picture can be looked at.
-#include "platform/port/rasterizer.h"
-#include "platform/port/rasterspan.h"
+#include "platform/rasterizer/rasterizer.h"
+#include "platform/rasterizer/rasterspan.h"
 
 #include <gtest/gtest.h>
 

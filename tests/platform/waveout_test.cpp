@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/mmsystem.h"
-#include "platform/port/testhooks.h"
+#include "platform/testhooks/testhooks.h"
 #include "tests/support/fakeaudio.h"
 
 namespace {

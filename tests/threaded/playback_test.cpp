@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/port/testhooks.h"
+#include "platform/testhooks/testhooks.h"
 #include "player/mixer.h"
 #include "player/modulefile.h"
 #include "player/player.h"

@@ -8,10 +8,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/port/backend.h"
-#include "platform/port/virtualclock.h"
+#include "platform/capture/virtualclock.h"
 #include "platform/mmsystem.h"
 #include "platform/win32.h"
+#include "platform/win32/clock.h"
 
 namespace {
 
