@@ -8,8 +8,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 #include <vector>
+
+#include "tools/xmwriter/xmwriter.h"
 
 namespace {
 
@@ -19,15 +20,12 @@ constexpr int Rows = 64;
 constexpr int MaxChannels = 32;
 constexpr int MaxOrders = 200;
 constexpr int InstrumentCount = 6;
-
-void put(Bytes& b, std::uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) b.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
-void putText(Bytes& b, const char* text, std::size_t width) {
-  const std::string s(text);
-  for (std::size_t i = 0; i < width; ++i) b.push_back(i < s.size() ? static_cast<std::uint8_t>(s[i]) : 0);
-}
+constexpr std::uint16_t Speed = 6;
+constexpr std::uint16_t Bpm = 125;
+constexpr char ModuleName[] = "busy module";
+constexpr char TrackerName[] = "busymod";
+constexpr char InstrumentName[] = "busy"; // and its sample's
+constexpr std::uint32_t ChannelSeedFactor = 7919; // the pattern's seed, per channel
 
 struct Random {
   std::uint32_t state;
@@ -40,130 +38,112 @@ struct Random {
 struct SampleSpec {
   int length;
   bool sixteenBit;
-  std::uint8_t loopType; // 0 none, 1 forward, 2 ping-pong
+  std::uint8_t loopType; // XmLoop*
   int loopStart, loopLength;
   int period;     // of the waveform, in samples
   bool envelope;  // volume envelope with sustain, and a fadeout
 };
 
 const SampleSpec Samples[InstrumentCount] = {
-    {8000, false, 1, 2000, 6000, 64, true},  {12000, true, 2, 4000, 7000, 100, true},
-    {20000, false, 0, 0, 0, 50, false},      {6000, true, 1, 1000, 5000, 37, false},
-    {16000, false, 2, 8000, 8000, 80, true}, {30000, true, 0, 0, 0, 120, true},
+    {8000, false, XmLoopForward, 2000, 6000, 64, true},  {12000, true, XmLoopPingPong, 4000, 7000, 100, true},
+    {20000, false, XmLoopNone, 0, 0, 50, false},         {6000, true, XmLoopForward, 1000, 5000, 37, false},
+    {16000, false, XmLoopPingPong, 8000, 8000, 80, true}, {30000, true, XmLoopNone, 0, 0, 120, true},
 };
 
 // A waveform with some harmonics and a slow decay, as 8- or 16-bit values.
-std::vector<std::int32_t> waveform(const SampleSpec& s, int seed) {
+std::vector<std::int16_t> waveform(const SampleSpec& s, int seed) {
+  constexpr int Top8 = 80, Top16 = 20000; // peak of the saw, with headroom for the noise
   Random r{static_cast<std::uint32_t>(seed)};
-  std::vector<std::int32_t> values(static_cast<std::size_t>(s.length));
-  const int top = s.sixteenBit ? 20000 : 80;
+  std::vector<std::int16_t> values(static_cast<std::size_t>(s.length));
+  const int top = s.sixteenBit ? Top16 : Top8;
   for (int k = 0; k < s.length; ++k) {
     const int phase = k % s.period;
     const int saw = (2 * phase - s.period) * top / s.period;
     const int square = phase < s.period / 2 ? top / 3 : -top / 3;
     const int noise = r.below(top / 8 + 1) - top / 16;
-    values[k] = (saw + square) / 2 + noise;
+    values[k] = static_cast<std::int16_t>((saw + square) / 2 + noise);
   }
   return values;
 }
 
-void putInstrument(Bytes& b, const SampleSpec& s, int index) {
-  const std::uint32_t width = s.sixteenBit ? 2 : 1;
-  put(b, 263, 4);
-  putText(b, "busy", 22);
-  put(b, 0, 1);
-  put(b, 1, 2);
-  put(b, 40, 4);
-  for (int k = 0; k < 96; ++k) put(b, 0, 1);
-  const std::uint16_t volumePoints[4][2] = {{0, 64}, {6, 44}, {20, 52}, {60, 0}};
-  for (int p = 0; p < 12; ++p) {
-    put(b, p < 4 ? volumePoints[p][0] : 0, 2);
-    put(b, p < 4 ? volumePoints[p][1] : 0, 2);
-  }
-  for (int p = 0; p < 12; ++p) put(b, 0, 4); // no panning envelope
-  put(b, s.envelope ? 4 : 0, 1);
-  put(b, 0, 1);
-  for (std::uint8_t v : {2, 0, 0, 0, 0, 0}) put(b, v, 1); // sustain at point 2
-  put(b, s.envelope ? 3 : 0, 1);                            // on, sustain
-  put(b, 0, 1);
-  for (std::uint8_t v : {0, 8, 4, 24}) put(b, v, 1); // auto-vibrato: sine, sweep, depth, rate
-  put(b, s.envelope ? 800 : 0, 2);
-  for (int k = 0; k < 22; ++k) put(b, 0, 1);
-  put(b, static_cast<std::uint32_t>(s.length) * width, 4);
-  put(b, static_cast<std::uint32_t>(s.loopStart) * width, 4);
-  put(b, static_cast<std::uint32_t>(s.loopLength) * width, 4);
-  put(b, 48, 1);                                     // volume
-  put(b, 0, 1);                                      // finetune
-  put(b, s.loopType | (s.sixteenBit ? 0x10 : 0), 1); // type
-  put(b, static_cast<std::uint32_t>(48 + 32 * index), 1);
-  put(b, 0, 1); // relative note
-  put(b, 0, 1);
-  putText(b, "busy", 22);
-  std::int32_t previous = 0;
-  for (std::int32_t v : waveform(s, index + 1)) {
-    put(b, static_cast<std::uint32_t>(v - previous), static_cast<int>(width));
-    previous = v;
-  }
+// The envelope is always in the file; an instrument without one counts its points as
+// none and leaves the envelope off.
+XmEnvelope volumeEnvelope(bool on) {
+  constexpr std::uint8_t SustainPoint = 2;
+  XmEnvelope envelope = XmEnvelope::make({{0, 64}, {6, 44}, {20, 52}, {60, 0}},
+                                         on ? XmEnvelopeOn | XmEnvelopeSustain : 0, SustainPoint);
+  if (!on) envelope.pointCountField = 0;
+  return envelope;
+}
+
+XmInstrument busyInstrument(const SampleSpec& s, int index) {
+  constexpr std::uint8_t SampleVolume = 48;
+  constexpr int PanningFirst = 48, PanningStep = 32; // spread left to right by index
+  constexpr std::uint16_t Fadeout = 800;
+  std::vector<std::int16_t> values = waveform(s, index + 1);
+  XmSample sample = s.sixteenBit ? XmSample::pcm16(std::move(values)) : XmSample::pcm8(std::move(values));
+  sample.loop(s.loopType, static_cast<std::uint32_t>(s.loopStart), static_cast<std::uint32_t>(s.loopLength));
+  sample.volume = SampleVolume;
+  sample.panning = static_cast<std::uint8_t>(PanningFirst + PanningStep * index);
+  sample.name = InstrumentName;
+  XmInstrument ins = XmInstrument::withSample(std::move(sample));
+  ins.name = InstrumentName;
+  ins.volumeEnvelope = volumeEnvelope(s.envelope);
+  ins.vibratoType = 0; // sine
+  ins.vibratoSweep = 8;
+  ins.vibratoDepth = 4;
+  ins.vibratoRate = 24;
+  ins.fadeout = s.envelope ? Fadeout : 0;
+  return ins;
 }
 
 // One pattern: every channel starts a note every two or three rows, with an effect on
-// most rows in between.
-void putPattern(Bytes& b, int channels, Random& r) {
-  Bytes cells;
+// most rows in between. Every cell is written with a mask byte, full ones too.
+XmPattern busyPattern(int channels, Random& r) {
+  constexpr int LowestNote = 37, NoteRange = 36; // C-3 .. B-5
+  constexpr std::uint8_t SetVolumeFrom = 0x10 + 24;
+  constexpr int VolumeRange = 40;
+  constexpr std::uint8_t EffectTonePorta = 0x03, EffectVibrato = 0x04;
   const std::uint8_t effects[][3] = {{0x04, 0x24, 0x48}, {0x0A, 0x01, 0x04}, {0x0A, 0x10, 0x30},
                                      {0x01, 0x02, 0x08}, {0x02, 0x02, 0x08}, {0x08, 0x20, 0xE0},
                                      {0x03, 0x08, 0x20}, {0x07, 0x24, 0x46}, {0x00, 0x37, 0x47}};
+  XmPattern pattern = XmPattern::blank(Rows, channels);
+  pattern.packing = XmPacking::MaskOnly;
   std::vector<int> next(static_cast<std::size_t>(channels), 0);
   for (int row = 0; row < Rows; ++row)
     for (int ch = 0; ch < channels; ++ch) {
-      std::uint8_t note = 0, instrument = 0, volume = 0, effect = 0, param = 0;
+      XmCell& cell = pattern.at(row, ch);
       if (row == next[ch]) {
-        note = static_cast<std::uint8_t>(37 + r.below(36));
-        instrument = static_cast<std::uint8_t>(1 + (ch + r.below(2)) % InstrumentCount);
+        cell.note = static_cast<std::uint8_t>(LowestNote + r.below(NoteRange));
+        cell.instrument = static_cast<std::uint8_t>(1 + (ch + r.below(2)) % InstrumentCount);
         next[ch] = row + 2 + r.below(2);
-        if (r.below(4) == 0) volume = static_cast<std::uint8_t>(0x10 + 24 + r.below(40));
+        if (r.below(4) == 0) cell.volume = static_cast<std::uint8_t>(SetVolumeFrom + r.below(VolumeRange));
       }
       if (r.below(4) != 0) {
         const auto& e = effects[r.below(static_cast<int>(sizeof effects / sizeof effects[0]))];
-        effect = e[0];
-        param = static_cast<std::uint8_t>(e[1] + r.below(e[2] - e[1] + 1));
-        if (effect == 0x03 && note == 0) effect = 0x04; // a glide needs a target
+        cell.effect = e[0];
+        cell.param = static_cast<std::uint8_t>(e[1] + r.below(e[2] - e[1] + 1));
+        if (cell.effect == EffectTonePorta && cell.note == 0) cell.effect = EffectVibrato; // a glide needs a target
       }
-      // Packed: a mask byte, then only the fields present.
-      const std::uint8_t mask = static_cast<std::uint8_t>(0x80 | (note ? 1 : 0) | (instrument ? 2 : 0) |
-                                                          (volume ? 4 : 0) | (effect ? 8 : 0) | (param ? 16 : 0));
-      cells.push_back(mask);
-      for (std::uint8_t v : {note, instrument, volume, effect, param})
-        if (v) cells.push_back(v);
     }
-  put(b, 9, 4);
-  put(b, 0, 1);
-  put(b, Rows, 2);
-  put(b, static_cast<std::uint32_t>(cells.size()), 2);
-  b.insert(b.end(), cells.begin(), cells.end());
+  return pattern;
 }
 
 Bytes busyModule(int channels, int orders) {
-  Bytes b;
-  putText(b, "Extended Module: ", 17);
-  putText(b, "busy module", 20);
-  put(b, 0x1A, 1);
-  putText(b, "busymod", 20);
-  put(b, 0x0104, 2);
-  put(b, 276, 4);
-  put(b, static_cast<std::uint32_t>(orders), 2);
-  put(b, 0, 2); // restart
-  put(b, static_cast<std::uint32_t>(channels), 2);
-  put(b, static_cast<std::uint32_t>(orders), 2); // one pattern per order
-  put(b, InstrumentCount, 2);
-  put(b, 1, 2); // linear table
-  put(b, 6, 2);
-  put(b, 125, 2);
-  for (int i = 0; i < 256; ++i) put(b, i < orders ? static_cast<std::uint32_t>(i) : 0, 1);
-  Random r{static_cast<std::uint32_t>(channels * 7919)};
-  for (int p = 0; p < orders; ++p) putPattern(b, channels, r);
-  for (int i = 0; i < InstrumentCount; ++i) putInstrument(b, Samples[i], i);
-  return b;
+  XmModule module;
+  module.name = ModuleName;
+  module.trackerName = TrackerName;
+  module.numChannels = static_cast<std::uint16_t>(channels);
+  module.flags = XmFlagsLinearTable;
+  module.defaultSpeed = Speed;
+  module.defaultBpm = Bpm;
+  Random r{static_cast<std::uint32_t>(channels) * ChannelSeedFactor};
+  for (int p = 0; p < orders; ++p) { // one pattern per order
+    module.orders.push_back(static_cast<std::uint8_t>(p));
+    module.patterns.push_back(busyPattern(channels, r));
+  }
+  for (int i = 0; i < InstrumentCount; ++i) module.instruments.push_back(busyInstrument(Samples[i], i));
+  return writeXm(module);
 }
 
 } // namespace

@@ -4,13 +4,14 @@
 #include <cstdio>
 
 #include "tools/songgen/arrangement.h"
+#include "tools/xmwriter/xmwriter.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: songgen OUT.xm\n");
     return 2;
   }
-  const std::vector<std::uint8_t> bytes = songgen::encodeXm(songgen::makeSong());
+  const std::vector<std::uint8_t> bytes = writeXm(songgen::makeSong());
   std::FILE* out = std::fopen(argv[1], "wb");
   if (!out) {
     std::perror(argv[1]);

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "direction/memoryfile.h"
+#include "player/memoryfile.h"
 #include "player/modulefile.h"
 #include "player/song.h"
 

@@ -1,6 +1,6 @@
 // Writes the seed modules of the loader and render fuzz targets (tests/fuzz/corpus/):
 //   make_fuzz_seeds tests/fuzz/corpus
-// Small modules from the XM-writing test helper, one for each layout and sample kind the
+// Small modules from the XM writer (tools/xmwriter), one for each layout and sample kind the
 // loader reads and each kind of note, effect, envelope and loop the player plays.
 #include <cmath>
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/xmwriter.h"
+#include "tools/xmwriter/xmwriter.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-#include "content/heap.h"
+#include "base/heap.h"
 #include "content/pcx.h"
 
 namespace {

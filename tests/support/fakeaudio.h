@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/port/audio.h"
+#include "platform/winmm/audiodevice.h"
 
 class FakeAudioBackend final : public port::AudioBackend {
 public:

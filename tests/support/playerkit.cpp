@@ -16,12 +16,6 @@ XmModule constantModule(int channels, int rows, int length, std::int16_t value) 
   return module;
 }
 
-XmSample sawSample(int length) {
-  std::vector<std::int16_t> values(length);
-  for (int k = 0; k < length; ++k) values[k] = static_cast<std::int16_t>(k % 256 - 128);
-  return XmSample::pcm8(values);
-}
-
 SongPtr loadModule(const XmModule& module) {
   static std::deque<std::vector<std::uint8_t>> kept; // the byte files outlive their loads
   kept.push_back(writeXm(module));

@@ -7,14 +7,13 @@
 
 #include "player/song.h"
 #include "tests/support/songfile.h"
-#include "tests/support/xmwriter.h"
+#include "tools/xmwriter/xmwriter.h"
 
 // A module of `channels` channels, one pattern of `rows` rows in order 0, speed 6, BPM
 // 125, linear table, and instrument 1: `length` samples of the constant `value` (8-bit
 // values: -128..127), unlooped, volume 64, panning 128.
 XmModule constantModule(int channels = 1, int rows = 64, int length = 20000, std::int16_t value = 64);
-// A 8-bit sample whose value k is (k % 256) - 128: easy to tell positions apart.
-XmSample sawSample(int length);
+// (sawSample, the 8-bit saw easy to tell positions apart by, comes with the XM writer.)
 
 // Loads a module (the bytes are kept alive by the kit). Fails the test on refusal.
 SongPtr loadModule(const XmModule& module);

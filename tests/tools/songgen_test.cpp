@@ -11,9 +11,10 @@
 #include "player/song.h"
 #include "tests/support/songfile.h"
 #include "tools/songgen/arrangement.h"
+#include "tools/songgen/compose.h"
 #include "tools/songgen/instruments.h"
-#include "tools/songgen/score.h"
 #include "tools/songgen/synth.h"
+#include "tools/xmwriter/xmwriter.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ constexpr Phase QuarterTurn = Phase{1} << 30;
 
 struct Composed {
   XmModule module = makeSong();
-  std::vector<std::uint8_t> bytes = encodeXm(module);
+  std::vector<std::uint8_t> bytes = writeXm(module);
 };
 
 const Composed& composed() {
@@ -43,11 +44,11 @@ TEST(SongGenerator, EncodedModuleLoadsBackExactlyAsComposed) {
 
   ASSERT_EQ(song->numPatterns, static_cast<int>(m.patterns.size()));
   for (int p = 0; p < song->numPatterns; ++p)
-    for (int r = 0; r < XmRows; ++r)
-      for (int ch = 0; ch < XmChannels; ++ch) {
-        const XmCell& want = m.patterns[p].cells[r][ch];
-        const NoteCell& got = song->patterns[p].cells[r * XmChannels + ch];
-        ASSERT_EQ(got.note, want.note == XmKeyOff ? NoteKeyOff : want.note) << p << ":" << r << ":" << ch;
+    for (int r = 0; r < PatternRows; ++r)
+      for (int ch = 0; ch < SongChannels; ++ch) {
+        const XmCell& want = m.patterns[p].at(r, ch);
+        const NoteCell& got = song->patterns[p].cells[r * SongChannels + ch];
+        ASSERT_EQ(got.note, want.note == XmNoteKeyOff ? NoteKeyOff : want.note) << p << ":" << r << ":" << ch;
         ASSERT_EQ(got.instrument, want.instrument) << p << ":" << r << ":" << ch;
         ASSERT_EQ(got.volume, want.volume) << p << ":" << r << ":" << ch;
         ASSERT_EQ(got.effect, want.effect) << p << ":" << r << ":" << ch;
@@ -58,30 +59,39 @@ TEST(SongGenerator, EncodedModuleLoadsBackExactlyAsComposed) {
   for (int i = 0; i < song->numInstruments; ++i) {
     const XmInstrument& want = m.instruments[i];
     const Instrument& got = song->instruments[i];
+    ASSERT_EQ(want.samples.size(), 1u) << i;
     ASSERT_EQ(got.numSamples, 1) << i;
+    const XmSample& wantSample = want.samples[0];
     const Sample& s = *got.samples[0];
-    ASSERT_EQ(s.length, want.data.size()) << i;
-    for (std::size_t k = 0; k < want.data.size(); ++k) ASSERT_EQ(s.data[k], want.data[k] * 256) << i << ":" << k;
-    EXPECT_EQ(s.loopKind, want.looped ? LoopForward : LoopNone) << i;
-    EXPECT_EQ(s.loopStart, want.loopStart) << i;
-    EXPECT_EQ(s.loopLength, want.data.size() - want.loopStart) << i;
-    EXPECT_EQ(s.volume, want.volume) << i;
-    EXPECT_EQ(s.panning, want.panning) << i;
-    EXPECT_EQ(s.relativeNote, want.relativeNote) << i;
-    EXPECT_EQ(s.finetune, want.finetune) << i;
-    ASSERT_EQ(got.numVolumePoints, want.volumeEnvelope.size()) << i;
-    for (std::size_t k = 0; k < want.volumeEnvelope.size(); ++k) {
-      EXPECT_EQ(got.volumeEnvelope[k].x, want.volumeEnvelope[k].x) << i << ":" << k;
-      EXPECT_EQ(got.volumeEnvelope[k].y, want.volumeEnvelope[k].y) << i << ":" << k;
+    ASSERT_FALSE(wantSample.sixteenBit) << i;
+    ASSERT_EQ(s.length, wantSample.values.size()) << i;
+    for (std::size_t k = 0; k < wantSample.values.size(); ++k)
+      ASSERT_EQ(s.data[k], wantSample.values[k] * 256) << i << ":" << k;
+    const bool looped = wantSample.loopType == XmLoopForward;
+    EXPECT_TRUE(looped || wantSample.loopType == XmLoopNone) << i;
+    EXPECT_EQ(s.loopKind, looped ? LoopForward : LoopNone) << i;
+    EXPECT_EQ(s.loopStart, wantSample.loopStart) << i;
+    // A loop runs to the sample's end; an unlooped sample plays it whole.
+    EXPECT_EQ(s.loopLength, wantSample.values.size() - wantSample.loopStart) << i;
+    EXPECT_EQ(s.volume, wantSample.volume) << i;
+    EXPECT_EQ(s.panning, wantSample.panning) << i;
+    EXPECT_EQ(s.relativeNote, wantSample.relativeNote) << i;
+    EXPECT_EQ(s.finetune, wantSample.finetune) << i;
+    const std::vector<XmEnvelope::Point>& points = want.volumeEnvelope.points;
+    ASSERT_EQ(got.numVolumePoints, points.size()) << i;
+    for (std::size_t k = 0; k < points.size(); ++k) {
+      EXPECT_EQ(got.volumeEnvelope[k].x, points[k].x) << i << ":" << k;
+      EXPECT_EQ(got.volumeEnvelope[k].y, points[k].y) << i << ":" << k;
     }
-    const int expectedType = want.volumeEnvelope.size() < 2 ? 0
-                             : want.volumeSustainPoint >= 0 ? EnvelopeOn | EnvelopeSustain
-                                                            : EnvelopeOn;
+    // An envelope of fewer than two points is left off.
+    const bool sustained = (want.volumeEnvelope.type & XmEnvelopeSustain) != 0;
+    const int expectedType = points.size() < 2 ? 0 : sustained ? EnvelopeOn | EnvelopeSustain : EnvelopeOn;
+    EXPECT_EQ(want.volumeEnvelope.type, expectedType) << i;
     EXPECT_EQ(got.volumeType, expectedType) << i;
-    if (want.volumeSustainPoint >= 0) {
-      EXPECT_EQ(got.volumeSustainPoint, want.volumeSustainPoint) << i;
+    if (sustained) {
+      EXPECT_EQ(got.volumeSustainPoint, want.volumeEnvelope.sustainPoint) << i;
     }
-    EXPECT_EQ(got.volumeFadeout, 2 * want.volumeFadeout) << i;
+    EXPECT_EQ(got.volumeFadeout, 2 * want.fadeout) << i;
     EXPECT_EQ(got.vibratoDepth, want.vibratoDepth) << i;
     EXPECT_EQ(got.vibratoRate, want.vibratoRate) << i;
     EXPECT_EQ(got.vibratoSweep, want.vibratoSweep) << i;
@@ -103,14 +113,16 @@ TEST(SongGenerator, SineIsExactAtTheQuadrantsOddAndRisingInTheFirstQuarter) {
 
 TEST(SongGenerator, SamplesPeakAtTheirHeadroomAndLoopWithoutASeam) {
   for (const XmInstrument& ins : composed().module.instruments) {
+    const XmSample& sample = ins.samples.front();
+    const std::vector<std::int16_t>& data = sample.values;
     int peak = 0, largestStep = 0;
-    for (std::size_t k = 0; k < ins.data.size(); ++k) {
-      peak = std::max(peak, std::abs(int{ins.data[k]}));
-      if (k > 0) largestStep = std::max(largestStep, std::abs(ins.data[k] - ins.data[k - 1]));
+    for (std::size_t k = 0; k < data.size(); ++k) {
+      peak = std::max(peak, std::abs(int{data[k]}));
+      if (k > 0) largestStep = std::max(largestStep, std::abs(data[k] - data[k - 1]));
     }
     EXPECT_EQ(peak, 120) << ins.name;
-    if (ins.looped) {
-      const int seam = std::abs(ins.data[ins.loopStart] - ins.data.back());
+    if (sample.loopType != XmLoopNone) {
+      const int seam = std::abs(data[sample.loopStart] - data.back());
       EXPECT_LE(seam, largestStep) << ins.name;
     }
   }
@@ -121,10 +133,10 @@ TEST(SongGenerator, SamplesPeakAtTheirHeadroomAndLoopWithoutASeam) {
 TEST(SongGenerator, PitchedPartsStayInKeyAndInRegister) {
   const std::set<int> key = {9, 11, 0, 2, 4, 5, 7, 8, 10};
   for (const XmPattern& p : composed().module.patterns)
-    for (int r = 0; r < XmRows; ++r)
+    for (int r = 0; r < PatternRows; ++r)
       for (int ch : {BassChannel, LeadChannel}) {
-        const XmCell& c = p.cells[r][ch];
-        if (c.note == 0 || c.note == XmKeyOff) continue;
+        const XmCell& c = p.at(r, ch);
+        if (c.note == 0 || c.note == XmNoteKeyOff) continue;
         const int pitch = c.note - 1;
         EXPECT_TRUE(key.count(pitch % 12)) << "row " << r << " pitch " << pitch;
         if (ch == BassChannel) {
@@ -144,14 +156,14 @@ TEST(SongGenerator, PitchedPartsStayInKeyAndInRegister) {
 TEST(SongGenerator, AccentsAreCrashesAndHatsAreNot) {
   PatternPlan plan{{{0, Chord{9, true}}}, DrumStyle::Breakbeat, BassStyle::Eighths, LeadStyle::Theme, {0, 22}, {22}};
   const XmPattern p = composePattern(plan);
-  for (int r = 0; r < XmRows; ++r) {
+  for (int r = 0; r < PatternRows; ++r) {
     bool crash = false;
-    for (const XmCell& c : p.cells[r]) crash = crash || isCrash(c);
+    for (int ch = 0; ch < SongChannels; ++ch) crash = crash || isCrash(p.at(r, ch));
     EXPECT_EQ(crash, r == 0 || r == 22) << "row " << r;
   }
   // The fill into row 22 ends with a doubled snare on row 21, and the accent brings a kick.
-  EXPECT_EQ(p.cells[21][DrumChannel].instrument, SnareInstrument);
-  EXPECT_EQ(p.cells[22][DrumChannel].instrument, KickInstrument);
+  EXPECT_EQ(p.at(21, DrumChannel).instrument, SnareInstrument);
+  EXPECT_EQ(p.at(22, DrumChannel).instrument, KickInstrument);
 }
 
 } // namespace

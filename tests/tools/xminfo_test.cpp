@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/xmwriter.h"
+#include "tools/xmwriter/xmwriter.h"
 
 namespace {
 

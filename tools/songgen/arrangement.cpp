@@ -2,15 +2,15 @@
 // accent falls anywhere else; orders that share a pattern share their flash rows.
 #include "tools/songgen/arrangement.h"
 
+#include "tools/songgen/compose.h"
 #include "tools/songgen/instruments.h"
-#include "tools/songgen/score.h"
 
 namespace songgen {
 namespace {
 
 constexpr Chord Am{9, true}, Dm{2, true}, Em{4, true};
 constexpr Chord C{0, false}, E{4, false}, F{5, false}, G{7, false}, Bb{10, false};
-constexpr int NextRowZero = XmRows; // a fill that ends on the next pattern's first row
+constexpr int NextRowZero = PatternRows; // a fill that ends on the next pattern's first row
 
 using D = DrumStyle;
 using B = BassStyle;
@@ -64,12 +64,20 @@ constexpr std::uint8_t OrderList[] = {0, 1, 2, 3, 1, 4, 5, 6, 7, 8, 9, 6, 10, 11
 constexpr std::uint16_t RestartPosition = 12;
 constexpr std::uint16_t SongSpeed = 4;  // ticks per row
 constexpr std::uint16_t SongBpm = 125;  // 50 ticks a second: 80 ms per row
+// How the file names its maker; both names are filled with spaces, as data/song.xm has
+// always been written.
+constexpr char TrackerName[] = "Nyra songgen";
+constexpr char NamePadding = ' ';
 
 } // namespace
 
 XmModule makeSong() {
   XmModule module;
   module.name = "Nyra Quorvatic";
+  module.trackerName = TrackerName;
+  module.namePadding = NamePadding;
+  module.numChannels = SongChannels;
+  module.flags = XmFlagsAmigaTable;
   module.restartPosition = RestartPosition;
   module.defaultSpeed = SongSpeed;
   module.defaultBpm = SongBpm;

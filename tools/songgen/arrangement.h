@@ -1,6 +1,6 @@
 #pragma once
-// The song: its patterns, order list and instruments, ready to encode.
-#include "tools/songgen/xmwriter.h"
+// The song: its patterns, order list and instruments, ready to write (writeXm).
+#include "tools/xmwriter/xmwriter.h"
 
 namespace songgen {
 

@@ -75,8 +75,8 @@ constexpr int RetriggerTicks = 2;
 
 // Hats from the second half on, swelling into the next pattern.
 void hatsLater(XmPattern& p) {
-  for (int r = XmRows / 2 + 2; r < XmRows; r += RowsPerBeat)
-    p.cells[r][CymbalChannel] = hat(HatsLaterStartVolume + (r - XmRows / 2) / 2, HatsLaterOpenTicks);
+  for (int r = PatternRows / 2 + 2; r < PatternRows; r += RowsPerBeat)
+    p.at(r, CymbalChannel) = hat(HatsLaterStartVolume + (r - PatternRows / 2) / 2, HatsLaterOpenTicks);
 }
 
 // A snare roll until the first accent: quarters, eighths, sixteenths, then 32nds by
@@ -90,7 +90,7 @@ int riser(XmPattern& p, int accentRow) {
       c.effect = EffectExtended;
       c.param = ExtendedRetrigger | RetriggerTicks;
     }
-    p.cells[r][DrumChannel] = c;
+    p.at(r, DrumChannel) = c;
   }
   return accentRow;
 }
@@ -108,11 +108,11 @@ void writeDrums(XmPattern& p, const PatternPlan& plan) {
   const Groove* groove = grooveOf(style);
   if (!groove) return;
   // Rows before firstRow belong to the riser.
-  for (int r = firstRow; r < XmRows; ++r) {
+  for (int r = firstRow; r < PatternRows; ++r) {
     const bool oddBar = (r / RowsPerBar) % 2 == 1;
     const int step = r % RowsPerBar;
-    p.cells[r][DrumChannel] = stepCell((oddBar ? groove->drumsOdd : groove->drumsEven)[step]);
-    p.cells[r][CymbalChannel] = stepCell(groove->cymbals[step]);
+    p.at(r, DrumChannel) = stepCell((oddBar ? groove->drumsOdd : groove->drumsEven)[step]);
+    p.at(r, CymbalChannel) = stepCell(groove->cymbals[step]);
   }
 }
 

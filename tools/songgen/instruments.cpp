@@ -126,47 +126,48 @@ std::vector<std::int8_t> leadSample() {
   return normalise(out, SamplePeak);
 }
 
-XmInstrument drum(const char* name, std::vector<std::int8_t> data, std::uint8_t volume,
-                  std::uint8_t panning, std::int8_t relativeNote) {
-  XmInstrument ins;
+// An instrument of one 8-bit sample, named as it is and played for every note.
+XmInstrument instrument(const char* name, const std::vector<std::int8_t>& data, std::uint8_t volume,
+                        std::uint8_t panning, std::int8_t relativeNote) {
+  XmSample sample = XmSample::pcm8(std::vector<std::int16_t>(data.begin(), data.end()));
+  sample.name = name;
+  sample.volume = volume;
+  sample.panning = panning;
+  sample.relativeNote = relativeNote;
+  XmInstrument ins = XmInstrument::withSample(std::move(sample));
   ins.name = name;
-  ins.data = std::move(data);
-  ins.volume = volume;
-  ins.panning = panning;
-  ins.relativeNote = relativeNote;
   return ins;
+}
+
+// The whole sample loops forward: one cycle, or a few that meet without a seam.
+void loopWhole(XmInstrument& ins) {
+  XmSample& sample = ins.samples.front();
+  sample.loop(XmLoopForward, 0, static_cast<std::uint32_t>(sample.values.size()));
 }
 
 } // namespace
 
 std::vector<XmInstrument> makeInstruments() {
   std::vector<XmInstrument> list;
-  list.push_back(drum("kick", kickSample(), 64, PanCentre, 0));
-  list.push_back(drum("snare", snareSample(), 56, PanCentre, OctaveUp));
-  list.push_back(drum("cymbal", cymbalSample(), 48, PanCymbal, OctaveUp));
+  list.push_back(instrument("kick", kickSample(), 64, PanCentre, 0));
+  list.push_back(instrument("snare", snareSample(), 56, PanCentre, OctaveUp));
+  list.push_back(instrument("cymbal", cymbalSample(), 48, PanCymbal, OctaveUp));
 
-  XmInstrument bass;
-  bass.name = "bass";
-  bass.data = bassSample();
-  bass.looped = true;
-  bass.volume = 52;
-  bass.panning = PanCentre;
-  bass.relativeNote = 2 * OctaveUp; // the 128-frame cycle is C2: written C-2 sounds C2
+  // The 128-frame cycle is C2: written C-2 sounds C2.
+  XmInstrument bass = instrument("bass", bassSample(), 52, PanCentre, 2 * OctaveUp);
+  loopWhole(bass);
   // Envelopes in ticks (20 ms): the bass plucks and settles; the lead swells in and
   // holds until released.
-  bass.volumeEnvelope = {{0, 64}, {2, 56}, {10, 44}, {40, 32}, {120, 26}};
-  bass.volumeFadeout = 2048;
+  bass.volumeEnvelope = XmEnvelope::make({{0, 64}, {2, 56}, {10, 44}, {40, 32}, {120, 26}}, XmEnvelopeOn);
+  bass.fadeout = 2048; // per tick after key-off, of 65536
   list.push_back(std::move(bass));
 
-  XmInstrument lead;
-  lead.name = "lead";
-  lead.data = leadSample();
-  lead.looped = true;
-  lead.volume = 44;
-  lead.panning = PanLead;
-  lead.volumeEnvelope = {{0, 52}, {1, 64}, {6, 50}, {24, 42}};
-  lead.volumeSustainPoint = 3;
-  lead.volumeFadeout = 1024;
+  XmInstrument lead = instrument("lead", leadSample(), 44, PanLead, 0);
+  loopWhole(lead);
+  constexpr std::uint8_t LeadSustainPoint = 3;
+  lead.volumeEnvelope = XmEnvelope::make({{0, 52}, {1, 64}, {6, 50}, {24, 42}},
+                                         XmEnvelopeOn | XmEnvelopeSustain, LeadSustainPoint);
+  lead.fadeout = 1024;
   lead.vibratoType = 0; // a slow sine shimmer of about 5 cents, faded in over 24 ticks
   lead.vibratoSweep = 24;
   lead.vibratoDepth = 3;

@@ -1,7 +1,7 @@
 #pragma once
 // The song's five instruments, each one synthesised sample with its tuning, level,
 // panning and envelope.
-#include "tools/songgen/xmwriter.h"
+#include "tools/xmwriter/xmwriter.h"
 
 namespace songgen {
 

@@ -69,7 +69,7 @@ constexpr MotifNote Motifs[4][MotifNotes] = {
 
 void writeTheme(XmPattern& p, const PatternPlan& plan, int fromRow) {
   int previous = -1;
-  for (int bar = 0; bar < XmRows / RowsPerBar; ++bar) {
+  for (int bar = 0; bar < PatternRows / RowsPerBar; ++bar) {
     const MotifNote* motif = Motifs[(bar + plan.motifOffset) % 4];
     for (int i = 0; i < MotifNotes && motif[i].rows > 0; ++i) {
       const int start = bar * RowsPerBar + motif[i].offset;
@@ -78,12 +78,12 @@ void writeTheme(XmPattern& p, const PatternPlan& plan, int fromRow) {
       const int pitch = scaleStep(rootAtOrAbove(chord.root, LeadLowest), motif[i].degree, chord);
       // The second note of a bar glides in from a near first one.
       const bool glide = i == 1 && previous >= 0 && std::abs(pitch - previous) <= 4;
-      p.cells[start][LeadChannel] =
+      p.at(start, LeadChannel) =
           leadNote(pitch, plan.leadVolume, glide ? EffectTonePorta : EffectArpeggio,
                    glide ? LeadGlide : 0);
       for (int r = start + ThemeVibratoFrom; r < start + motif[i].rows; ++r) {
-        p.cells[r][LeadChannel].effect = EffectVibrato;
-        p.cells[r][LeadChannel].param = LeadVibrato;
+        p.at(r, LeadChannel).effect = EffectVibrato;
+        p.at(r, LeadChannel).param = LeadVibrato;
       }
       previous = pitch;
     }
@@ -92,10 +92,10 @@ void writeTheme(XmPattern& p, const PatternPlan& plan, int fromRow) {
 
 // Slow chord arpeggios in a low register, swelling from quiet to the plan's volume.
 void writePad(XmPattern& p, const PatternPlan& plan) {
-  for (int r = 0; r < XmRows; ++r) {
+  for (int r = 0; r < PatternRows; ++r) {
     const Chord chord = chordAt(plan, r);
-    const int volume = PadStartVolume + (plan.leadVolume - PadStartVolume) * r / (XmRows - 1);
-    XmCell& c = p.cells[r][LeadChannel];
+    const int volume = PadStartVolume + (plan.leadVolume - PadStartVolume) * r / (PatternRows - 1);
+    XmCell& c = p.at(r, LeadChannel);
     if (chordChangesAt(plan, r) || r % (RowsPerBar / 2) == 0)
       c = leadNote(rootAtOrAbove(chord.root, PadLowest), volume, EffectArpeggio, arpeggioOf(chord));
     c.volume = setVolume(volume);
@@ -105,9 +105,9 @@ void writePad(XmPattern& p, const PatternPlan& plan) {
 }
 
 void writeArpeggios(XmPattern& p, const PatternPlan& plan) {
-  for (int r = 0; r < XmRows; ++r) {
+  for (int r = 0; r < PatternRows; ++r) {
     const Chord chord = chordAt(plan, r);
-    XmCell& c = p.cells[r][LeadChannel];
+    XmCell& c = p.at(r, LeadChannel);
     if (r % 2 == 0)
       c = leadNote(rootAtOrAbove(chord.root, LeadLowest), plan.leadVolume, EffectArpeggio, 0);
     c.effect = EffectArpeggio;
@@ -120,7 +120,7 @@ void writeRiser(XmPattern& p, const PatternPlan& plan) {
   const int accent = plan.accents.front();
   const Chord chord = chordAt(plan, 0);
   for (int r = 0; r < accent; ++r) {
-    XmCell& c = p.cells[r][LeadChannel];
+    XmCell& c = p.at(r, LeadChannel);
     if (r == 0) c = leadNote(rootAtOrAbove(chord.root, LeadLowest), RiserStartVolume, 0, 0);
     c.volume = setVolume(RiserStartVolume + (plan.leadVolume - RiserStartVolume) * r / accent);
     c.effect = EffectPortaUp;
@@ -132,10 +132,10 @@ void writeRiser(XmPattern& p, const PatternPlan& plan) {
 } // namespace
 
 void writeBass(XmPattern& p, const PatternPlan& plan) {
-  for (int r = 0; r < XmRows; ++r) {
+  for (int r = 0; r < PatternRows; ++r) {
     const int root = rootAtOrAbove(chordAt(plan, r).root, BassLowest);
     const int inBar = r % RowsPerBar;
-    XmCell& c = p.cells[r][BassChannel];
+    XmCell& c = p.at(r, BassChannel);
     switch (plan.bass) {
       case BassStyle::Held:
         if (chordChangesAt(plan, r) || r % (RowsPerBar / 2) == 0) c = bassNote(root, BassVolume);

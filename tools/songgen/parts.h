@@ -79,8 +79,6 @@ inline XmCell leadNote(int pitch, int volume, std::uint8_t effect, std::uint8_t 
   return c;
 }
 
-Chord chordAt(const PatternPlan& plan, int row);
-
 // The part writers; each fills its own channel(s) of an empty pattern.
 void writeDrums(XmPattern& p, const PatternPlan& plan);
 void writeBass(XmPattern& p, const PatternPlan& plan);

@@ -5,9 +5,13 @@
 // A minor; a row is a sixteenth note, a bar 16 rows.
 #include <vector>
 
-#include "tools/songgen/xmwriter.h"
+#include "tools/xmwriter/xmwriter.h"
 
 namespace songgen {
+
+// Every pattern of the song: 64 rows of the four channels below.
+constexpr int PatternRows = 64;
+constexpr int SongChannels = 4;
 
 // Pattern channels.
 constexpr int DrumChannel = 0;   // kick and snare
@@ -67,9 +71,7 @@ struct PatternPlan {
   int motifOffset = 0;         // which melody bar the theme starts with
 };
 
-XmPattern composePattern(const PatternPlan& plan);
-
-// True when the cell is a crash: the cymbal let ring (no note cut).
-bool isCrash(const XmCell& cell);
+// The chord sounding at `row`.
+Chord chordAt(const PatternPlan& plan, int row);
 
 } // namespace songgen

@@ -1,7 +1,8 @@
-#include "tests/support/xmwriter.h"
+#include "tools/xmwriter/xmwriter.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -20,6 +21,12 @@ constexpr std::uint32_t PatternHeaderBytes = 9;
 constexpr std::uint32_t ShortPatternHeaderBytes = 8;
 constexpr std::size_t OrderTableBytes = 256;
 constexpr std::size_t EnvelopePoints = 12;
+constexpr std::uint8_t EndOfTextByte = 0x1A; // after the module name
+constexpr std::size_t CellFields = 5;        // note, instrument, volume, effect, param
+constexpr std::uint32_t SixteenBitBytes = 2;
+constexpr std::uint32_t EightBitBytes = 1;
+constexpr std::size_t PackedValuesPerByte = 2;
+constexpr int NibbleBits = 4;
 
 class ByteSink {
 public:
@@ -38,8 +45,10 @@ public:
   void append(const std::vector<std::uint8_t>& more) {
     bytes.insert(bytes.end(), more.begin(), more.end());
   }
-  void text(const std::string& s, std::size_t width) {
-    for (std::size_t i = 0; i < width; ++i) u8(i < s.size() ? static_cast<std::uint8_t>(s[i]) : 0);
+  // `s` cut or filled with `padding` to exactly `width` bytes.
+  void text(const std::string& s, std::size_t width, char padding = '\0') {
+    for (std::size_t i = 0; i < width; ++i)
+      u8(static_cast<std::uint8_t>(i < s.size() ? s[i] : padding));
   }
   // Ends a block that started at `start` exactly `length` bytes after it: pads with zeros
   // or cuts what was written beyond.
@@ -49,13 +58,13 @@ public:
 bool fullCell(const XmCell& c) { return c.note && c.instrument && c.volume && c.effect && c.param; }
 
 void packCell(ByteSink& out, const XmCell& c, XmPacking packing) {
-  const std::uint8_t fields[5] = {c.note, c.instrument, c.volume, c.effect, c.param};
+  const std::uint8_t fields[CellFields] = {c.note, c.instrument, c.volume, c.effect, c.param};
   if (packing == XmPacking::Plain || (packing == XmPacking::Compact && fullCell(c))) {
     for (std::uint8_t f : fields) out.u8(f);
     return;
   }
   std::uint8_t mask = PackedMarker;
-  for (int k = 0; k < 5; ++k)
+  for (std::size_t k = 0; k < CellFields; ++k) // bit k: field k follows
     if (fields[k]) mask |= static_cast<std::uint8_t>(1u << k);
   out.u8(mask);
   for (std::uint8_t f : fields)
@@ -117,7 +126,7 @@ void writeInstrumentSettings(ByteSink& out, const XmInstrument& ins) {
 }
 
 void writeSampleHeader(ByteSink& out, const XmSample& s, std::uint32_t headerSize) {
-  const std::uint32_t unit = s.sixteenBit ? 2 : 1;
+  const std::uint32_t unit = s.sixteenBit ? SixteenBitBytes : EightBitBytes;
   const std::size_t start = out.size();
   const std::uint32_t length =
       s.fourBitPacked ? static_cast<std::uint32_t>(s.values.size()) : s.dataBytes();
@@ -168,8 +177,9 @@ void writePatterns(ByteSink& out, const XmModule& module, XmLayout* layout) {
 
 // The nearest value to `value` that one table entry reaches from `previous`; its index.
 std::uint8_t packIndex(const XmSample& s, std::uint8_t previous, std::int16_t value) {
-  int best = 0, bestDistance = 1 << 30;
-  for (int i = 0; i < 16; ++i) {
+  std::size_t best = 0;
+  int bestDistance = std::numeric_limits<int>::max();
+  for (std::size_t i = 0; i < s.packTable.size(); ++i) {
     const auto reached = static_cast<std::int8_t>(static_cast<std::uint8_t>(previous + s.packTable[i]));
     const int distance = std::abs(reached - value);
     if (distance < bestDistance) best = i, bestDistance = distance;
@@ -195,16 +205,16 @@ std::vector<std::uint8_t> encodePacked(const XmSample& s) {
   if (s.values.empty()) return out.bytes;
   for (std::int8_t delta : s.packTable) out.u8(static_cast<std::uint8_t>(delta));
   const std::vector<std::uint8_t> indices = packIndices(s, nullptr);
-  for (std::size_t k = 0; k < indices.size(); k += 2) // low nibble first
-    out.u8(static_cast<std::uint8_t>(indices[k] | (k + 1 < indices.size() ? indices[k + 1] << 4 : 0)));
+  for (std::size_t k = 0; k < indices.size(); k += PackedValuesPerByte) // low nibble first
+    out.u8(static_cast<std::uint8_t>(indices[k] | (k + 1 < indices.size() ? indices[k + 1] << NibbleBits : 0)));
   return out.bytes;
 }
 
 void writeHeader(ByteSink& out, const XmModule& m) {
   out.text(m.signature, SignatureBytes);
-  out.text(m.name, NameBytes);
-  out.u8(0x1A);
-  out.text(m.trackerName, NameBytes);
+  out.text(m.name, NameBytes, m.namePadding);
+  out.u8(EndOfTextByte);
+  out.text(m.trackerName, NameBytes, m.namePadding);
   out.u16(m.version);
   const std::size_t start = out.size();
   out.u32(m.headerSize);
@@ -261,8 +271,12 @@ XmSample XmSample::packed8(std::vector<std::int16_t> values) {
 
 std::uint32_t XmSample::dataBytes() const {
   if (rawData) return static_cast<std::uint32_t>(rawData->size());
-  if (fourBitPacked) return static_cast<std::uint32_t>(values.empty() ? 0 : 16 + (values.size() + 1) / 2);
-  return static_cast<std::uint32_t>(values.size() * (sixteenBit ? 2 : 1));
+  if (fourBitPacked) {
+    if (values.empty()) return 0;
+    const std::size_t indexBytes = (values.size() + PackedValuesPerByte - 1) / PackedValuesPerByte;
+    return static_cast<std::uint32_t>(packTable.size() + indexBytes);
+  }
+  return static_cast<std::uint32_t>(values.size() * (sixteenBit ? SixteenBitBytes : EightBitBytes));
 }
 
 XmInstrument XmInstrument::withSample(XmSample sample) {
@@ -271,11 +285,23 @@ XmInstrument XmInstrument::withSample(XmSample sample) {
   return ins;
 }
 
-XmPattern& XmModule::addPattern(int rows) {
+XmPattern XmPattern::blank(int rows, int channels) {
   XmPattern pattern;
-  pattern.channels = numChannels;
-  pattern.cells.resize(static_cast<std::size_t>(rows) * numChannels);
-  patterns.push_back(std::move(pattern));
+  pattern.channels = channels;
+  pattern.cells.resize(static_cast<std::size_t>(rows) * static_cast<std::size_t>(channels));
+  return pattern;
+}
+
+XmSample sawSample(int length) {
+  constexpr int SawPeriod = 256; // every 8-bit value once per period
+  constexpr int SawLowest = -128;
+  std::vector<std::int16_t> values(static_cast<std::size_t>(length));
+  for (int k = 0; k < length; ++k) values[k] = static_cast<std::int16_t>(k % SawPeriod + SawLowest);
+  return XmSample::pcm8(values);
+}
+
+XmPattern& XmModule::addPattern(int rows) {
+  patterns.push_back(XmPattern::blank(rows, numChannels));
   return patterns.back();
 }
 
