@@ -2,15 +2,15 @@
 // the show makes them before its first frame (on the software device).
 #include <benchmark/benchmark.h>
 
+#include "base/globals.h"
+#include "base/heap.h"
 #include "content/filters.h"
 #include "content/font.h"
 #include "content/generators.h"
-#include "content/heap.h"
 #include "content/mesh.h"
 #include "content/pcx.h"
 #include "content/texture.h"
 #include "data/embedded.h"
-#include "shell/globals.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 
 #include <cstdint>
 
+#include "base/globals.h"
 #include "direction/demo.h"
 #include "direction/globals.h"
+#include "direction/leftovers.h"
 #include "direction/timeline.h"
-#include "platform/port/backend.h"
-#include "platform/port/testhooks.h"
-#include "shell/globals.h"
+#include "platform/testhooks/testhooks.h"
+#include "platform/win32/clock.h"
 #include "shell/shell.h"
-#include "tests/support/showleftovers.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // The software Direct3D device on the show's heaviest workloads at 640 x 480, measured
 // through the same calls the show makes (lock, copy, unlock, states, DrawPrimitive).
+#include "base/globals.h"
 #include "direction/demo.h"
 #include "direction/globals.h"
+#include "direction/leftovers.h"
 #include "platform/d3d8.h"
-#include "platform/port/rasterspan.h"
-#include "platform/port/testhooks.h"
+#include "platform/rasterizer/rasterspan.h"
+#include "platform/testhooks/testhooks.h"
 #include "scenes/terrain.h"
-#include "shell/globals.h"
 #include "shell/shell.h"
-#include "tests/support/showleftovers.h"
 
 #include <benchmark/benchmark.h>
 

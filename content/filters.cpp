@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "content/heap.h"
-#include "content/maths.h"
+#include "base/heap.h"
+#include "base/maths.h"
 
 namespace {
 

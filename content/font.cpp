@@ -1,7 +1,7 @@
 #include "content/font.h"
 
+#include "base/heap.h"
 #include "content/filters.h"
-#include "content/heap.h"
 #include "content/texture.h"
 
 BitmapFont buildFont(const char* alphabet, std::uint32_t colour, PixelBuffer strip) {

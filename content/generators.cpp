@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "base/heap.h"
+#include "base/maths.h"
 #include "content/filters.h"
-#include "content/heap.h"
-#include "content/maths.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <bit>
 
-#include "content/heap.h"
+#include "base/heap.h"
 
 namespace {
 

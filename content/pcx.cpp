@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "content/heap.h"
+#include "base/heap.h"
 
 namespace {
 

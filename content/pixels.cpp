@@ -1,6 +1,6 @@
 #include "content/pixels.h"
 
-#include "content/heap.h"
+#include "base/heap.h"
 
 PixelBuffer makePixelBuffer(std::uint32_t width, std::uint32_t height) {
   PixelBuffer buffer{width, height, nullptr};

@@ -1,6 +1,6 @@
 #include "content/sharedvertices.h"
 
-#include "content/heap.h"
+#include "base/heap.h"
 
 namespace {
 constexpr UINT LockFromStart = 0;

@@ -1,6 +1,6 @@
 #pragma once
 // Filling and binding the one vertex buffer every drawing operation goes through.
-#include "shell/globals.h"
+#include "base/globals.h"
 
 // Locks sharedVertexBuffer from offset 0 for `lockBytes` (flags 0), copies `bytes` of
 // `vertices` to its start with copyWords and unlocks. False, with nothing copied, when the

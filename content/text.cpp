@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "base/globals.h"
 #include "content/sharedvertices.h"
-#include "shell/globals.h"
 
 namespace {
 

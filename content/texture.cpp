@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "shell/globals.h"
+#include "base/globals.h"
 
 namespace {
 

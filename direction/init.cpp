@@ -1,20 +1,21 @@
 // The demo's start-up: every font, texture and the mesh, then the music. Each failing
 // step says what failed and stops there, leaving what was made for the process end.
+#include "base/globals.h"
+#include "base/heap.h"
 #include "content/filters.h"
 #include "content/font.h"
 #include "content/generators.h"
-#include "content/heap.h"
 #include "content/mesh.h"
 #include "content/pcx.h"
 #include "content/texture.h"
 #include "data/embedded.h"
 #include "direction/demo.h"
 #include "direction/globals.h"
-#include "direction/memoryfile.h"
-#include "player/song.h"
+#include "direction/memorymodule.h"
+#include "player/memoryfile.h"
 #include "player/modulefile.h"
 #include "player/player.h"
-#include "shell/globals.h"
+#include "player/song.h"
 
 namespace {
 

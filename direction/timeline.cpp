@@ -3,6 +3,7 @@
 // picture. The song is the only sequence clock; the layers animate from timeGetTime.
 #include "direction/timeline.h"
 
+#include "base/globals.h"
 #include "direction/demo.h"
 #include "direction/globals.h"
 #include "direction/synctable.h"
@@ -15,7 +16,6 @@
 #include "scenes/strands.h"
 #include "scenes/terrain.h"
 #include "scenes/titles.h"
-#include "shell/globals.h"
 
 namespace {
 
@@ -53,10 +53,6 @@ constexpr DWORD FlashMsPerLevel = 5; // the flash's grey level falls by one ever
 std::int32_t songPosition(std::int32_t order, std::int32_t row) { return order * RowsPerPosition + row; }
 
 } // namespace
-
-std::int32_t syncIndex = 0;
-std::int32_t lastSyncPosition = -1;
-DWORD flashDeadline = 0;
 
 int timelineStateFor(int order, int current) {
   if (order == TitleOrder) return TitleState;
@@ -115,12 +111,6 @@ void checkSync(std::int32_t order, std::int32_t row) {
   ++syncIndex;
   lastSyncPosition = songPosition(order, row);
   flashDeadline = timeGetTime() + FlashMs;
-}
-
-void resetTimeline() {
-  syncIndex = 0;
-  lastSyncPosition = -1;
-  flashDeadline = 0;
 }
 
 HRESULT renderFrame() {

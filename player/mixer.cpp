@@ -3,7 +3,7 @@
 // loops test nothing but their frame count.
 #include "player/mixer.h"
 
-#include "content/maths.h"
+#include "base/maths.h"
 #include "player/mixloops.h"
 #include "player/song.h"
 

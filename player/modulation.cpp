@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "content/maths.h"
+#include "base/maths.h"
 #include "player/effects.h"
 
 namespace {

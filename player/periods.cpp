@@ -1,10 +1,10 @@
 // Note periods: the linear table (64 units per semitone) and the Amiga table (four times
-// the classic Amiga period), plus the shared lookup of a channel's instrument and sample.
+// the classic Amiga period).
 #include "player/channel.h"
 
 #include <cmath>
 
-#include "content/maths.h"
+#include "base/maths.h"
 
 namespace {
 
@@ -53,24 +53,4 @@ std::int32_t notePeriod(const Song* song, std::int32_t note, std::int32_t finetu
   if (song->flags & SongFlagLinear)
     return LinearTopPeriod - LinearUnitsPerNote * note - finetune / LinearFinetuneDivisor;
   return amigaPeriod(note, finetune);
-}
-
-ChannelSound lookUpSound(Song* song, Channel& channel) {
-  if (channel.instrument >= song->numInstruments) {
-    emptySample.data = nullptr; // the shared empty sample stays all-zero
-    return {&emptyInstrument, &emptySample};
-  }
-  Instrument& instrument = song->instruments[channel.instrument];
-  Sample* sample = &emptySample;
-  if (channel.note < InstrumentNoteMap) {
-    const std::uint8_t k = instrument.sampleForNote[channel.note];
-    if (k < InstrumentSampleSlots) sample = instrument.samples[k];
-  }
-  return {&instrument, sample};
-}
-
-Pattern& currentPattern(Song* song) { return song->patterns[song->orderTable[song->orderPos]]; }
-
-const NoteCell& currentCell(Song* song, int channel) {
-  return currentPattern(song).cells[song->row * song->numChannels + channel];
 }

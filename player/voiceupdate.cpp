@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "content/maths.h"
+#include "base/maths.h"
 #include "player/mixer.h"
 #include "player/ring.h"
 

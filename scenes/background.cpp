@@ -3,7 +3,7 @@
 // top edge swings between 0 and -100 while the bottom stays put.
 #include "scenes/background.h"
 
-#include "content/maths.h"
+#include "base/maths.h"
 #include "content/sharedvertices.h"
 
 namespace {

@@ -7,10 +7,9 @@
 
 #include <cstdint>
 
-#include "content/maths.h"
+#include "base/globals.h"
+#include "base/maths.h"
 #include "content/text.h"
-#include "scenes/sceneinputs.h"
-#include "shell/globals.h"
 
 namespace {
 

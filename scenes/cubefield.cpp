@@ -7,11 +7,10 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "content/heap.h"
-#include "content/maths.h"
+#include "base/globals.h"
+#include "base/heap.h"
+#include "base/maths.h"
 #include "content/sharedvertices.h"
-#include "scenes/sceneinputs.h"
-#include "shell/globals.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "content/maths.h"
+#include "base/globals.h"
+#include "base/maths.h"
 #include "content/text.h"
-#include "shell/globals.h"
 
 namespace {
 

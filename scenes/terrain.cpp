@@ -8,10 +8,9 @@
 #include <bit>
 #include <cstdint>
 
-#include "content/maths.h"
+#include "base/globals.h"
+#include "base/maths.h"
 #include "content/sharedvertices.h"
-#include "scenes/sceneinputs.h"
-#include "shell/globals.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // them adds onto the text.
 #include "scenes/titles.h"
 
+#include "base/globals.h"
 #include "content/text.h"
-#include "scenes/sceneinputs.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The Direct3D 8 device: hardware in 32 or 24 bits, else the reference rasterizer at
 // 320 x 200; its depth buffer, a white first frame, the run-long states and the
 // shared vertex buffer.
-#include "shell/globals.h"
+#include "base/globals.h"
 #include "shell/shell.h"
 
 namespace {

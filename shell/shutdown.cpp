@@ -1,7 +1,7 @@
 // Stopping the music and releasing the Direct3D objects, once.
+#include "base/globals.h"
 #include "direction/globals.h"
 #include "player/player.h"
-#include "shell/globals.h"
 #include "shell/shell.h"
 
 namespace {
@@ -27,6 +27,6 @@ void shutdownDemo() {
 bool demoShutDown() { return shutdownDone; }
 
 void resetShell() {
-  resetShellGlobals();
+  resetDisplayGlobals();
   shutdownDone = false;
 }

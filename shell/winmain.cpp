@@ -1,7 +1,7 @@
 // The program's entry: the window class and window, the device, the demo, then the
 // frame loop that draws whenever no message waits.
+#include "base/globals.h"
 #include "direction/demo.h"
-#include "shell/globals.h"
 #include "shell/shell.h"
 
 namespace {

@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <string>
 
+#include "base/heap.h"
 #include "content/filters.h"
 #include "content/font.h"
 #include "content/generators.h"
-#include "content/heap.h"
 #include "content/pcx.h"
 #include "data/embedded.h"
-#include "platform/port/pngfile.h"
+#include "platform/capture/pngfile.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "direction/memoryfile.h"
-#include "platform/port/wavheader.h"
+#include "platform/capture/wavheader.h"
+#include "player/memoryfile.h"
 #include "player/modulefile.h"
 #include "player/player.h"
 #include "player/render.h"

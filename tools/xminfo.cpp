@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "direction/memoryfile.h"
 #include "player/loadnotes.h"
+#include "player/memoryfile.h"
 #include "player/modulefile.h"
 #include "player/song.h"
 

@@ -3,8 +3,8 @@
 // content code draws through (device, sharedVertexBuffer, screenWidth).
 #include <gtest/gtest.h>
 
-#include "platform/port/testhooks.h"
-#include "shell/globals.h"
+#include "base/globals.h"
+#include "platform/testhooks/testhooks.h"
 
 class DeviceTest : public testing::Test {
 protected:

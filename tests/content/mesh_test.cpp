@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "content/heap.h"
+#include "base/heap.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/port/testhooks.h"
+#include "platform/testhooks/testhooks.h"
 #include "tests/content/pixeltest.h"
 
 namespace {

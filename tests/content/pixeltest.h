@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "content/heap.h"
+#include "base/heap.h"
 #include "content/pixels.h"
 
 // Takes ownership of a buffer's memAlloc block.

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "content/heap.h"
+#include "base/heap.h"
 #include "content/pcx.h"
 #include "data/embedded.h"
 #include "tests/content/devicetest.h"

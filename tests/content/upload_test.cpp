@@ -5,7 +5,7 @@
 #include "content/font.h"
 #include "content/pcx.h"
 #include "data/embedded.h"
-#include "platform/port/d3d8objects.h"
+#include "platform/d3d8/d3d8objects.h"
 #include "tests/content/devicetest.h"
 #include "tests/content/pixeltest.h"
 

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "content/heap.h"
+#include "base/heap.h"
 #include "content/pcx.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // The sync flash as drawn: the glow added over the frame, darkened to the flash's level,
 // levels past 255 drawn as the brightest grey, and the additive factors left set.
+#include "base/globals.h"
 #include "direction/globals.h"
 #include "direction/timeline.h"
-#include "platform/port/testhooks.h"
-#include "shell/globals.h"
+#include "platform/testhooks/testhooks.h"
 #include "tests/direction/showframe.h"
 
 namespace {

@@ -3,15 +3,15 @@
 #include <chrono>
 #include <thread>
 
+#include "base/globals.h"
 #include "direction/demo.h"
 #include "direction/globals.h"
-#include "platform/port/testhooks.h"
-#include "platform/port/window.h"
+#include "direction/leftovers.h"
+#include "platform/testhooks/testhooks.h"
+#include "platform/win32/window.h"
 #include "player/player.h"
 #include "player/ring.h"
-#include "shell/globals.h"
 #include "shell/shell.h"
-#include "tests/support/showleftovers.h"
 
 namespace {
 

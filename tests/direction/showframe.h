@@ -7,8 +7,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "platform/port/backend.h"
 #include "platform/win32.h"
+#include "platform/win32/clock.h"
 #include "tests/support/fakeaudio.h"
 
 // timeGetTime reads what the test set; Sleep waits a real millisecond (the playback

@@ -1,11 +1,11 @@
 // The song-driven timeline: the state for every order position, the quit rule, and the
 // sync points firing from the heard position, one per frame.
+#include "base/globals.h"
 #include "direction/demo.h"
 #include "direction/globals.h"
 #include "direction/synctable.h"
 #include "direction/timeline.h"
-#include "platform/port/testhooks.h"
-#include "shell/globals.h"
+#include "platform/testhooks/testhooks.h"
 #include "tests/direction/showframe.h"
 
 namespace {

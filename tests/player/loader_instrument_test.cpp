@@ -6,7 +6,7 @@
 
 #include "player/song.h"
 #include "tests/support/songfile.h"
-#include "tests/support/xmwriter.h"
+#include "tools/xmwriter/xmwriter.h"
 
 namespace {
 

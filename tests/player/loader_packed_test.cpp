@@ -7,7 +7,7 @@
 
 #include "player/loadnotes.h"
 #include "tests/support/songfile.h"
-#include "tests/support/xmwriter.h"
+#include "tools/xmwriter/xmwriter.h"
 
 namespace {
 

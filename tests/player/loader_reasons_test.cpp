@@ -10,7 +10,7 @@
 #include "player/loader.h"
 #include "player/loadnotes.h"
 #include "tests/support/songfile.h"
-#include "tests/support/xmwriter.h"
+#include "tools/xmwriter/xmwriter.h"
 
 namespace {
 

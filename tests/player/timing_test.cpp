@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "content/maths.h"
+#include "base/maths.h"
 #include "player/player.h"
 #include "player/render.h"
 #include "player/ring.h"

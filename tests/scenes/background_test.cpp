@@ -2,9 +2,9 @@
 // blend factors in force, the fallback size, and a refused vertex-buffer lock.
 #include <cmath>
 
+#include "base/globals.h"
 #include "content/text.h"
 #include "scenes/background.h"
-#include "scenes/sceneinputs.h"
 #include "tests/scenes/scenetest.h"
 
 namespace {

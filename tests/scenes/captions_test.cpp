@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/globals.h"
 #include "scenes/captions.h"
-#include "scenes/sceneinputs.h"
 #include "tests/scenes/scenetest.h"
 
 namespace {

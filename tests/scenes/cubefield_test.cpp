@@ -4,10 +4,10 @@
 // size, and what a refused lock, a refused draw and a second frame do.
 #include <gtest/gtest.h>
 
+#include "base/globals.h"
 #include "direction/timeline.h"
-#include "platform/port/rasterspan.h"
+#include "platform/rasterizer/rasterspan.h"
 #include "scenes/cubefield.h"
-#include "scenes/sceneinputs.h"
 #include "tests/scenes/scenetest.h"
 
 namespace {

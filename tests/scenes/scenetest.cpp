@@ -4,12 +4,12 @@
 #include <cstring>
 #include <utility>
 
+#include "base/globals.h"
 #include "direction/demo.h"
 #include "direction/globals.h"
-#include "shell/globals.h"
+#include "direction/leftovers.h"
 #include "shell/shell.h"
 #include "tests/platform/rasterizer_picture.h"
-#include "tests/support/showleftovers.h"
 
 namespace {
 constexpr D3DCOLOR Black = 0;

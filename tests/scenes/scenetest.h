@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/port/testhooks.h"
-#include "shell/globals.h"
+#include "base/globals.h"
+#include "platform/testhooks/testhooks.h"
 
 // The vertices a recorded draw read (ScreenVertex layout).
 std::vector<ScreenVertex> verticesOf(const port::DrawRecord& draw);

@@ -7,8 +7,8 @@
 
 #include <cmath>
 
+#include "base/globals.h"
 #include "direction/timeline.h"
-#include "scenes/sceneinputs.h"
 #include "scenes/spritespiral.h"
 #include "tests/scenes/scenetest.h"
 

@@ -6,8 +6,8 @@
 
 #include <cstring>
 
+#include "base/globals.h"
 #include "direction/timeline.h"
-#include "scenes/sceneinputs.h"
 #include "scenes/strands.h"
 #include "tests/scenes/scenetest.h"
 

@@ -9,8 +9,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "base/globals.h"
 #include "direction/timeline.h"
-#include "scenes/sceneinputs.h"
 #include "scenes/terrain.h"
 #include "tests/scenes/scenetest.h"
 

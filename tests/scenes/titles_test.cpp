@@ -1,7 +1,7 @@
 // The title and the credits: each line whole, where it belongs, the same in every frame.
 #include <cstring>
 
-#include "scenes/sceneinputs.h"
+#include "base/globals.h"
 #include "scenes/titles.h"
 #include "tests/scenes/scenetest.h"
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/port/captureimages.h"
-#include "platform/port/captureffmpeg.h"
-#include "platform/port/pngfile.h"
+#include "platform/capture/captureffmpeg.h"
+#include "platform/capture/captureimages.h"
+#include "platform/capture/pngfile.h"
 #include "tests/shell/nyrarun.h"
 #include "tests/shell/titlestrokes.h"
 #include "tests/support/tempdir.h"

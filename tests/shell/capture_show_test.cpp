@@ -9,18 +9,19 @@
 #include <vector>
 
 #include "direction/globals.h"
-#include "direction/memoryfile.h"
+#include "direction/leftovers.h"
+#include "direction/memorymodule.h"
 #include "direction/timeline.h"
-#include "platform/port/capture.h"
-#include "platform/port/testhooks.h"
+#include "platform/capture/capture.h"
+#include "platform/testhooks/testhooks.h"
+#include "platform/win32/window.h"
+#include "player/memoryfile.h"
 #include "player/modulefile.h"
 #include "player/player.h"
 #include "player/render.h"
 #include "player/song.h"
-#include "platform/port/window.h"
 #include "shell/shell.h"
 #include "tests/shell/shellrun.h"
-#include "tests/support/showleftovers.h"
 #include "tests/shell/titlestrokes.h"
 
 namespace {

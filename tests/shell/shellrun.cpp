@@ -4,13 +4,13 @@
 
 #include <cstdlib>
 
+#include "base/globals.h"
 #include "direction/globals.h"
-#include "platform/port/testhooks.h"
-#include "platform/port/window.h"
-#include "platform/port/windowstate.h"
-#include "shell/globals.h"
+#include "direction/leftovers.h"
+#include "platform/testhooks/testhooks.h"
+#include "platform/win32/window.h"
+#include "platform/win32/windowtable.h"
 #include "shell/shell.h"
-#include "tests/support/showleftovers.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/port/backend.h"
+#include "platform/d3d8/videosink.h"
 
 struct PresentedFrame {
   int width = 0;

@@ -2,9 +2,9 @@
 // exactly once and no frame is drawn after that; a failed frame ends at once.
 #include <SDL.h>
 
+#include "base/globals.h"
 #include "direction/globals.h"
-#include "platform/port/windowstate.h"
-#include "shell/globals.h"
+#include "platform/win32/windowtable.h"
 #include "shell/shell.h"
 #include "tests/shell/shellrun.h"
 

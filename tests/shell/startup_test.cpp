@@ -2,11 +2,11 @@
 // program still ends with 0; the hardware refusal falls back to the software size.
 #include <SDL.h>
 
+#include "base/globals.h"
 #include "direction/globals.h"
-#include "platform/port/testhooks.h"
+#include "platform/testhooks/testhooks.h"
+#include "platform/win32/windowtable.h"
 #include "player/player.h"
-#include "platform/port/windowstate.h"
-#include "shell/globals.h"
 #include "shell/shell.h"
 #include "tests/shell/shellrun.h"
 #include "tests/support/fakeaudio.h"

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "base/globals.h"
 #include "direction/demo.h"
 #include "direction/globals.h"
-#include "platform/port/testhooks.h"
+#include "direction/leftovers.h"
+#include "platform/testhooks/testhooks.h"
 #include "scenes/titles.h"
-#include "shell/globals.h"
 #include "shell/shell.h"
-#include "tests/support/showleftovers.h"
 
 int darkestChannel(std::uint32_t rgb) {
   return std::min({int(rgb & 0xFF), int((rgb >> 8) & 0xFF), int((rgb >> 16) & 0xFF)});

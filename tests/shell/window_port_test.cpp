@@ -5,10 +5,10 @@
 
 #include <cstdlib>
 
-#include "platform/port/testhooks.h"
+#include "platform/testhooks/testhooks.h"
 #include "platform/win32.h"
-#include "platform/port/window.h"
-#include "platform/port/windowstate.h"
+#include "platform/win32/window.h"
+#include "platform/win32/windowtable.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/port/window.h"
-#include "platform/port/windowstate.h"
+#include "platform/screen/windowsink.h"
 #include "platform/win32.h"
+#include "platform/win32/window.h"
 
 namespace {
 

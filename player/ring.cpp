@@ -1,8 +1,9 @@
-// Rendering one block of the ring: ticks interleaved with mixing, the block's position
-// record, conversion to 16-bit. Also the ring's format and the tempo's tick length.
+// The output ring: its format and buffers, and rendering one block of it (ticks
+// interleaved with mixing, the block's position record, conversion to 16-bit). Also the
+// tempo's tick length, which follows from the ring's rate.
 #include "player/ring.h"
 
-#include "content/maths.h"
+#include "base/maths.h"
 #include "player/mixer.h"
 #include "player/player.h"
 #include "player/song.h"

@@ -1,4 +1,4 @@
-#include "content/maths.h"
+#include "base/maths.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
-// The program's in-memory file operations, alone and as the player's file operations.
-#include "direction/memoryfile.h"
+// The in-memory file operations, alone and as the player's file operations.
+#include "player/memoryfile.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,9 @@
 #include <numeric>
 #include <vector>
 
-#include "data/embedded.h"
 #include "player/modulefile.h"
 #include "player/song.h"
-#include "tests/support/xmwriter.h"
+#include "tools/xmwriter/xmwriter.h"
 
 namespace {
 
@@ -110,20 +109,6 @@ TEST(MemoryFile, EmptyAndNegativeSizesReadNothing) {
   EXPECT_EQ(memoryTell(negative), 0);
   memoryClose(empty);
   memoryClose(negative);
-}
-
-TEST(MemoryFile, MemoryOpenPresentsTheEmbeddedModuleWhateverTheSource) {
-  for (const void* source : {static_cast<const void*>(""), static_cast<const void*>(nullptr)}) {
-    auto* file = static_cast<MemoryFile*>(memoryOpen(source));
-    ASSERT_NE(file, nullptr);
-    EXPECT_EQ(file->size, songModuleSize);
-    EXPECT_EQ(file->data, songModule);
-    EXPECT_EQ(file->position, 0);
-    char signature[17];
-    EXPECT_EQ(memoryRead(signature, 17, file), 17);
-    EXPECT_EQ(0, std::memcmp(signature, "Extended Module: ", 17));
-    EXPECT_TRUE(memoryClose(file));
-  }
 }
 
 // The loader reading through the memory file operations.

@@ -1,9 +1,9 @@
-#include "direction/memoryfile.h"
+#include "player/memoryfile.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "content/heap.h"
+#include "base/heap.h"
 #include "player/modulefile.h"
 
 MemoryFile* openMemoryFile(const std::uint8_t* data, std::int32_t bytes) {

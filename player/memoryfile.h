@@ -1,6 +1,6 @@
 #pragma once
-// The program's file operations for the module player: a read-only in-memory file over
-// the embedded XM module. They match the player's installable operations (modulefile.h).
+// A read-only in-memory file for the module player: the operations a host installs
+// (modulefile.h) over bytes it holds, such as the embedded module or a file read whole.
 // Positions, sizes and counts are in bytes.
 #include <cstdint>
 
@@ -15,9 +15,8 @@ struct MemoryFile {
 // counts as empty. Null only when the heap is exhausted.
 MemoryFile* openMemoryFile(const std::uint8_t* data, std::int32_t bytes);
 
-// The five operations the program installs. memoryOpen ignores source and presents the
-// embedded module (data/embedded.h).
-void* memoryOpen(const void* source);
+// Four of the five operations a host installs; the fifth, the open, picks the bytes
+// (memoryOpen in direction/memorymodule.h presents the embedded module).
 // Releases the record; returns the heap's result.
 std::int32_t memoryClose(void* handle);
 // Copies min(count, size - position) bytes, advances the position and returns that count.

@@ -1,4 +1,4 @@
-#include "shell/globals.h"
+#include "base/globals.h"
 
 void showError(const char* text) {
   MessageBoxA(mainWindow, text, windowTitle, MB_OK);

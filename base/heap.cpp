@@ -1,4 +1,4 @@
-#include "content/heap.h"
+#include "base/heap.h"
 
 #include <cstdint>
 #include <cstring>

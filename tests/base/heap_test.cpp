@@ -1,4 +1,4 @@
-#include "content/heap.h"
+#include "base/heap.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/port/backend.h"
 #include "platform/win32.h"
+#include "platform/win32/clock.h"
 
 namespace {
 
