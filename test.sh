@@ -19,6 +19,11 @@ runSuite() {
 }
 passed=0
 
+echo "== floors: every include and link goes down the folders' floors =="
+tools/check-floors.sh
+tools/check-floors.sh --self-test # a wrong include, link or circle is caught
+passed=$((passed + 2))
+
 echo "== optimised build =="
 cmakeArgs=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 runSuite build
