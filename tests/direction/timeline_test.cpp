@@ -1,5 +1,7 @@
 // The song-driven timeline: the state for every order position, the quit rule, and the
 // sync points firing from the heard position, one per frame.
+#include <vector>
+
 #include "base/globals.h"
 #include "direction/demo.h"
 #include "direction/globals.h"
@@ -39,6 +41,35 @@ TEST(SyncTable, StrictlyIncreasingPositionsFromTheFirstRowToTheLastOrder) {
     EXPECT_NE(p.order, 2);
     EXPECT_NE(p.order, 22);
   }
+}
+
+// The 72 points by order position, as the song was written around them (rows within each
+// order ascending); orders 2 and 22 have none.
+TEST(SyncTable, HoldsTheSongsSeventyTwoPoints) {
+  struct OrderRows {
+    int order;
+    std::vector<int> rows;
+  };
+  const std::vector<OrderRows> table = {
+      {0, {0, 5}},           {1, {0}},           {3, {0, 15, 35}},      {4, {0}},
+      {5, {22, 50}},         {6, {20, 38, 45}},  {7, {0, 10, 20, 30, 40, 50}},
+      {8, {0, 22, 39, 58}},  {9, {20, 54}},      {10, {0, 23, 40, 50}}, {11, {0, 10, 20, 30, 40, 50}},
+      {12, {20}},            {13, {0, 10, 35}},  {14, {0}},             {15, {30, 50}},
+      {16, {20, 38, 50}},    {17, {0, 20, 30}},  {18, {0, 22, 39, 58}}, {19, {54}},
+      {20, {0}},             {21, {0}},          {23, {0, 15, 35}},     {24, {0}},
+      {25, {0, 30, 50}},     {26, {0, 38, 50}},  {27, {0, 20, 30}},     {28, {0, 22, 39, 58}},
+      {29, {0}}};
+  int entry = 0;
+  for (const OrderRows& order : table) {
+    for (int row : order.rows) {
+      ASSERT_LT(entry, SyncPointCount);
+      EXPECT_EQ(syncTable[entry].order, order.order) << "entry " << entry;
+      EXPECT_EQ(syncTable[entry].row, row) << "entry " << entry;
+      ++entry;
+    }
+  }
+  EXPECT_EQ(entry, SyncPointCount);
+  EXPECT_EQ(SyncPointCount, 72);
 }
 
 using Timeline = ShowFrame;
