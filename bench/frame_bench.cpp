@@ -1,7 +1,8 @@
-// One whole frame of each timeline state at 640 x 480, as renderFrame makes it: clear,
-// the state's layers, a flash at full strength, present (with no video sink, so the
-// picture goes nowhere). On the show's own device and content, with the clock held at
-// values spread evenly over the show's 153 seconds.
+// One whole frame of each timeline state, as renderFrame makes it: clear, the state's
+// layers, a flash at full strength, present (with no video sink, so the picture goes
+// nowhere). On the show's own device and content, with the clock held at values spread
+// evenly over the show's 153 seconds. Arguments: the state, the height drawn at (480: the
+// show's own 640 x 480; more: the native mode at 4:3) and the threads that draw.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include "direction/globals.h"
 #include "direction/leftovers.h"
 #include "direction/timeline.h"
+#include "platform/d3d8/rendersettings.h"
 #include "platform/testhooks/testhooks.h"
 #include "platform/win32/clock.h"
 #include "shell/shell.h"
@@ -22,6 +24,7 @@ constexpr std::uint32_t ShowMs = 153000; // 1907 rows of 80 ms
 constexpr std::uint32_t ClockSteps = 16;
 constexpr DWORD FullFlash = 260;
 constexpr D3DCOLOR Black = 0;
+constexpr int ShowHeight = 480;
 constexpr float FarDepth = 1.0f;
 
 // timeGetTime reads the value the benchmark set.
@@ -35,10 +38,13 @@ public:
 // initDirect3D and the start-up content, as the show makes them before its first frame.
 class Show {
 public:
-  Show() {
+  Show(int height, int threads) {
     port::resetTestHooks();
     port::keepPresentedPictures(false); // the picture goes nowhere, as in the show
     port::setClock(&clock);
+    const int width = height / 3 * 4;
+    port::setRenderSettings(height == ShowHeight ? port::RenderSettings{0, 0, threads}
+                                                 : port::RenderSettings{width, height, threads});
     ok = initDirect3D(nullptr) == S_OK && screenWidth == 640 && makeDemoContent() == S_OK;
   }
   ~Show() {
@@ -46,6 +52,7 @@ public:
     shutdownDemo();
     resetShell();
     resetDirectionGlobals();
+    port::setRenderSettings({});
     port::setClock(nullptr);
     port::keepPresentedPictures(true);
   }
@@ -69,7 +76,7 @@ HRESULT stateFrame(int state) {
 // the whole show evenly; "fps" counts frames.
 void BM_TimelineStateFrame(benchmark::State& state) {
   const int timelineStateShown = static_cast<int>(state.range(0));
-  Show show;
+  Show show(static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
   if (!show.ok) {
     state.SkipWithError("the show's device or content could not be made");
     return;
@@ -86,6 +93,9 @@ void BM_TimelineStateFrame(benchmark::State& state) {
   }
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations() * ClockSteps), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_TimelineStateFrame)->DenseRange(0, TimelineStates - 1)->ArgName("state")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TimelineStateFrame)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, TimelineStates - 1, 1), {480, 1080, 2160}, {1, 2}})
+    ->ArgNames({"state", "height", "threads"})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

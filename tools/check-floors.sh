@@ -39,7 +39,7 @@ declare -A reach=(
 # Folders whose insides stay inside: the port layer reaches them through these headers
 # alone (tests and benchmarks may look further in).
 declare -A interface=(
-  [platform/rasterizer]="platform/rasterizer/rasterizer.h"
+  [platform/rasterizer]="platform/rasterizer/rasterizer.h platform/rasterizer/rasterframe.h"
 )
 
 # folderOf PATH: the folder a path belongs to for the table: platform's subfolders on their

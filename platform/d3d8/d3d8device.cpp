@@ -1,6 +1,7 @@
 // The device object: creation and reset, the frame (clear, scene, present) and the state
 // it keeps. Drawing and texture updates are in d3d8draw.cpp.
 #include "platform/d3d8/d3d8objects.h"
+#include "platform/d3d8/rendersettings.h"
 #include "platform/d3d8/videosink.h"
 #include "platform/testhooks/testhooks.h"
 
@@ -16,6 +17,9 @@ constexpr UINT MaxTargetSize = 8192; // pixels per side; keeps the rasterizer's 
 constexpr UINT MaxBackBufferCount = 3;
 constexpr std::uint32_t RgbMask = 0x00FFFFFF; // the X byte of X8R8G8B8 is kept 0
 constexpr double DepthScale = 65535.0;
+
+// A render size applies to back buffers of the picture's shape.
+bool isFourByThree(UINT width, UINT height) { return std::uint64_t(width) * 3 == std::uint64_t(height) * 4; }
 
 bool isSwapEffect(D3DSWAPEFFECT effect) { return effect >= D3DSWAPEFFECT_DISCARD && effect <= D3DSWAPEFFECT_COPY_VSYNC; }
 
@@ -53,7 +57,20 @@ HRESULT SoftDevice::create(SoftDirect3D* owner, D3DDEVTYPE, DWORD behaviorFlags,
 
 HRESULT SoftDevice::applyParameters(const D3DPRESENT_PARAMETERS& params) {
   if (HRESULT hr = validateParameters(params); FAILED(hr)) return hr;
-  std::size_t pixels = std::size_t(params.BackBufferWidth) * params.BackBufferHeight;
+  finishDraws();
+  const RenderSettings settings = renderSettings();
+  UINT width = params.BackBufferWidth, height = params.BackBufferHeight;
+  scaleX_ = scaleY_ = 1.0f;
+  if (settings.width > 0 && settings.height > 0 && isFourByThree(width, height) &&
+      UINT(settings.width) <= MaxTargetSize && UINT(settings.height) <= MaxTargetSize) {
+    scaleX_ = float(settings.width) / float(width);
+    scaleY_ = float(settings.height) / float(height);
+    width = UINT(settings.width);
+    height = UINT(settings.height);
+  }
+  if (settings.threads <= 1) queue_.reset();
+  else if (!queue_ || queue_->threads() != settings.threads) queue_ = std::make_unique<raster::FrameQueue>(settings.threads);
+  std::size_t pixels = std::size_t(width) * height;
   try {
     backBuffer_.assign(pixels, 0);
     depthBuffer_.clear();
@@ -63,8 +80,8 @@ HRESULT SoftDevice::applyParameters(const D3DPRESENT_PARAMETERS& params) {
     depthBuffer_.clear();
     return D3DERR_OUTOFVIDEOMEMORY;
   }
-  width_ = int(params.BackBufferWidth);
-  height_ = int(params.BackBufferHeight);
+  width_ = int(width);
+  height_ = int(height);
   setDefaultStates(states_, params.EnableAutoDepthStencil != FALSE, behaviorFlags_);
   return D3D_OK;
 }
@@ -88,6 +105,7 @@ HRESULT SoftDevice::Reset(D3DPRESENT_PARAMETERS* pPresentationParameters) {
 // test record. A sink that cannot take it fails the call.
 HRESULT SoftDevice::Present(const RECT*, const RECT*, HWND, const RGNDATA*) {
   if (backBuffer_.empty() || port::shouldFail(port::FailPoint::Present)) return D3DERR_INVALIDCALL;
+  finishDraws();
   port::recordPresent(backBuffer_.data(), width_, height_, width_);
   port::VideoSink* sink = port::videoSink();
   port::FrameView frame{backBuffer_.data(), width_, height_, width_};
@@ -123,6 +141,12 @@ HRESULT SoftDevice::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCO
     LONG left = std::max<LONG>(r.x1, 0), right = std::min<LONG>(r.x2, width_);
     LONG top = std::max<LONG>(r.y1, 0), bottom = std::min<LONG>(r.y2, height_);
     if (top >= bottom || left >= right) continue;
+    if (queue_) {
+      queue_->clear((Flags & D3DCLEAR_TARGET) ? colorTarget() : raster::ColorTarget{},
+                    (Flags & D3DCLEAR_ZBUFFER) ? depthTarget() : raster::DepthTarget{}, color, depth, int(left),
+                    int(top), int(right), int(bottom));
+      continue;
+    }
     // The first row is filled value by value, the others copied from it: a block copy
     // is several times faster than the element loop.
     std::size_t first = std::size_t(top) * width_ + left, count = std::size_t(right - left);
@@ -224,7 +248,10 @@ void SoftDevice::unbindAll() {
   streamStride_ = 0;
 }
 
-void SoftDevice::onFinalRelease() { unbindAll(); }
+void SoftDevice::onFinalRelease() {
+  finishDraws();
+  unbindAll();
+}
 
 raster::ColorTarget SoftDevice::colorTarget() { return {backBuffer_.data(), width_, height_, width_}; }
 

@@ -55,7 +55,12 @@ HRESULT SoftDevice::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVert
   if (HRESULT hr = translateStates(states_, texture, state); FAILED(hr)) return hr;
   gatherVertices(bytes.data() + std::size_t(StartVertex) * streamStride_, streamStride_, layout, vertexCount,
                  vertexScratch_);
-  raster::drawTriangles(colorTarget(), depthTarget(), state, vertexScratch_.data(), int(vertexCount), topology);
+  if (scaleX_ != 1.0f || scaleY_ != 1.0f)
+    for (raster::Vertex& v : vertexScratch_) v.x *= scaleX_, v.y *= scaleY_;
+  if (queue_)
+    queue_->draw(colorTarget(), depthTarget(), state, vertexScratch_.data(), int(vertexCount), topology);
+  else
+    raster::drawTriangles(colorTarget(), depthTarget(), state, vertexScratch_.data(), int(vertexCount), topology);
   return D3D_OK;
 }
 
@@ -67,6 +72,7 @@ HRESULT SoftDevice::UpdateTexture(IDirect3DBaseTexture8* pSourceTexture, IDirect
   if (!source || !destination || source->pool() != D3DPOOL_SYSTEMMEM || destination->pool() != D3DPOOL_DEFAULT ||
       source->format() != destination->format())
     return D3DERR_INVALIDCALL;
+  finishDraws(); // a recorded draw may read the texels replaced here
   std::vector<SoftTexture::Level>& from = source->levels();
   std::vector<SoftTexture::Level>& to = destination->levels();
   std::size_t skip = 0;

@@ -3,10 +3,12 @@
 // resources. Internal to the port layer; the show sees only platform/d3d8.h.
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3d8/d3d8states.h"
+#include "platform/rasterizer/rasterframe.h"
 #include "platform/rasterizer/rasterizer.h"
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace port::d3d {
@@ -132,6 +134,12 @@ public:
   HRESULT SetVertexShader(DWORD Handle) override;
   HRESULT SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer8* pStreamData, UINT Stride) override;
 
+  // Draws the frame's recorded draws (with several drawing threads), before anything reads
+  // the targets or changes what a recorded draw reads.
+  void finishDraws() {
+    if (queue_) queue_->finish();
+  }
+
   // Resources in D3DPOOL_DEFAULT must all be released before a Reset.
   void defaultPoolResourceCreated() { ++defaultPoolResources_; }
   void defaultPoolResourceDestroyed() { --defaultPoolResources_; }
@@ -161,6 +169,9 @@ private:
   DWORD vertexShader_ = 0;
   int defaultPoolResources_ = 0;
   std::vector<raster::Vertex> vertexScratch_;
+  // The render size's scale from the size the show asked for (1: none).
+  float scaleX_ = 1.0f, scaleY_ = 1.0f;
+  std::unique_ptr<raster::FrameQueue> queue_; // with more than one drawing thread
 };
 
 class SoftDirect3D final : public ComObject<IDirect3D8> {

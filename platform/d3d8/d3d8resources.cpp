@@ -36,6 +36,7 @@ SoftTexture::SoftTexture(SoftDevice* device, D3DFORMAT format, D3DPOOL pool)
 }
 
 SoftTexture::~SoftTexture() {
+  device_->finishDraws(); // a recorded draw may still read the texels
   if (pool_ == D3DPOOL_DEFAULT) device_->defaultPoolResourceDestroyed();
   device_->unpin();
 }
@@ -82,6 +83,7 @@ HRESULT SoftTexture::GetDevice(IDirect3DDevice8** ppDevice) {
 // card's and are filled with UpdateTexture (dynamic ones excepted).
 HRESULT SoftTexture::LockRect(UINT levelIndex, D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD) {
   if (!pLockedRect || levelIndex >= levels_.size()) return D3DERR_INVALIDCALL;
+  device_->finishDraws(); // the texels may change once they are handed out
   Level& level = levels_[levelIndex];
   if (level.locked || pool_ == D3DPOOL_DEFAULT) return D3DERR_INVALIDCALL;
   RECT whole{0, 0, level.width, level.height};

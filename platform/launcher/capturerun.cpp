@@ -14,6 +14,7 @@
 #include "platform/capture/capture.h"
 #include "platform/capture/captureffmpeg.h"
 #include "platform/capture/captureimages.h"
+#include "platform/d3d8/rendersettings.h"
 #include "platform/launcher/captureprogress.h"
 #include "platform/win32.h"
 
@@ -113,6 +114,7 @@ int runCapture(const LaunchOptions& options) {
     std::fprintf(stderr, "nyra: cannot record: %s\n", error.c_str());
     return ExitFailed;
   }
+  port::setRenderSettings({options.renderWidth, options.renderHeight, drawingThreads(options)});
   // The length of the whole show, from the song itself: what the progress counts toward.
   const double showSeconds = showLengthMs() / MillisecondsPerSecond;
   const double expected = settings.frameLimit > 0 ? std::min(showSeconds, options.captureSeconds) : showSeconds;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/d3d8/rendersettings.h"
 #include "platform/launcher/capturerun.h"
 #include "platform/launcher/display.h"
 #include "platform/launcher/framescript.h"
@@ -21,7 +22,17 @@ constexpr int ExitNoDisplay = 1;
 constexpr int ExitUsage = 2;
 char emptyCommandLine[] = "";
 
+// The size the show is drawn at: the options', or with --native the display's.
+port::RenderSettings renderSettingsFor(const launcher::LaunchOptions& options) {
+  port::RenderSettings render{options.renderWidth, options.renderHeight, launcher::drawingThreads(options)};
+  SDL_DisplayMode desktop{};
+  if (options.native && SDL_GetDesktopDisplayMode(0, &desktop) == 0)
+    launcher::nativeRenderSize(desktop.h, render.width, render.height);
+  return render;
+}
+
 int play(const launcher::LaunchOptions& options) {
+  port::setRenderSettings(renderSettingsFor(options));
   port::WindowOptions window;
   window.fullScreen = !options.windowed;
   port::setWindowOptions(window);
@@ -48,7 +59,8 @@ int main(int argc, char** argv) {
   launcher::ParsedOptions parsed = launcher::parseLaunchOptions(argc, argv);
   std::string usage = launcher::usageText(argc > 0 ? argv[0] : nullptr);
   if (!parsed.ok) {
-    std::fprintf(stderr, "nyra: %s\n%s", parsed.error.c_str(), usage.c_str());
+    std::fprintf(stderr, "nyra: %s (%s --help lists the options)\n", parsed.error.c_str(),
+                 argc > 0 ? argv[0] : "nyra");
     return ExitUsage;
   }
   if (parsed.options.help) {

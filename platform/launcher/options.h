@@ -22,6 +22,13 @@ struct LaunchOptions {
   int escapeAfterFrames = 0;  // press Escape once this many frames were shown; 0: never
   std::string screenshotPath; // write the window's last picture here (BMP); empty: no
 
+  // The size the show is drawn at (window and recording): 0 x 0 for the show's own
+  // 640 x 480; a 4:3 size for the native mode (--render-size, or --native: the display's).
+  int renderWidth = 0;
+  int renderHeight = 0;
+  bool native = false; // the display's height x 4/3, known once the display is open
+  int threads = 0;     // threads that draw a frame; 0: one per core
+
   // Recording instead of showing (--capture OUT).
   std::string capturePath;
   CaptureKind captureKind = CaptureKind::None;
@@ -38,6 +45,12 @@ struct ParsedOptions {
 };
 
 ParsedOptions parseLaunchOptions(int argc, const char* const* argv);
+
+// The native mode's size for a display `displayHeight` pixels high: 4:3, as high as the
+// display (less up to 2 rows, so that the width is whole), at least 640 x 480.
+void nativeRenderSize(int displayHeight, int& width, int& height);
+// --threads, or one per core when not given.
+int drawingThreads(const LaunchOptions& options);
 std::string usageText(const char* program);
 
 } // namespace launcher

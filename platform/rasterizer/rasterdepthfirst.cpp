@@ -161,40 +161,55 @@ void nearestFirst(const std::vector<ListUnit>& units, const Vertex* vertices, st
   for (std::size_t u = 0; u < count; ++u) order[std::size_t(starts[bucket[u]]++)] = std::int32_t(u);
 }
 
-void startKeys(const DepthTarget& depth, std::vector<std::uint32_t>& keys) {
+// Calls range(first, end) for each stretch of the share's rows, as indices of a buffer
+// laid out as `depth` (the whole target at once for a single thread).
+template <class Range>
+void forEachOwnedStretch(const DepthTarget& depth, const RowShare& share, Range range) {
+  const std::size_t pitch = std::size_t(depth.pitch);
+  if (share.threads <= 1) return range(std::size_t(0), std::size_t(depth.height) * pitch);
+  const int bandRows = 1 << share.bandShift;
+  for (int top = share.index * bandRows; top < depth.height; top += share.threads * bandRows)
+    range(std::size_t(top) * pitch, std::size_t(std::min(top + bandRows, depth.height)) * pitch);
+}
+
+void startKeys(const DepthTarget& depth, std::vector<std::uint32_t>& keys, const RowShare& share) {
   std::size_t count = std::size_t(depth.height) * std::size_t(depth.pitch);
   keys.resize(count + KeyPadding);
-  std::size_t i = 0;
+  forEachOwnedStretch(depth, share, [&](std::size_t i, std::size_t end) {
 #if defined(__SSE2__)
-  const __m128i none = _mm_set1_epi16(std::int16_t(NoUnitKey));
-  for (; i + 8 <= count; i += 8) {
-    __m128i depths = _mm_loadu_si128(reinterpret_cast<const __m128i*>(depth.values + i));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(keys.data() + i), _mm_unpacklo_epi16(none, depths));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(keys.data() + i + 4), _mm_unpackhi_epi16(none, depths));
-  }
+    const __m128i none = _mm_set1_epi16(std::int16_t(NoUnitKey));
+    for (; i + 8 <= end; i += 8) {
+      __m128i depths = _mm_loadu_si128(reinterpret_cast<const __m128i*>(depth.values + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(keys.data() + i), _mm_unpacklo_epi16(none, depths));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(keys.data() + i + 4), _mm_unpackhi_epi16(none, depths));
+    }
 #endif
-  for (; i < count; ++i) keys[i] = std::uint32_t(depth.values[i]) << 16 | NoUnitKey;
+    for (; i < end; ++i) keys[i] = std::uint32_t(depth.values[i]) << 16 | NoUnitKey;
+  });
   std::fill(keys.begin() + std::ptrdiff_t(count), keys.end(), ~std::uint32_t(0));
 }
 
-void finishDepths(const std::vector<std::uint32_t>& keys, const DepthTarget& depth) {
-  std::size_t count = std::size_t(depth.height) * std::size_t(depth.pitch), i = 0;
+void finishDepths(const std::vector<std::uint32_t>& keys, const DepthTarget& depth, const RowShare& share) {
+  forEachOwnedStretch(depth, share, [&](std::size_t i, std::size_t end) {
 #if defined(__SSE2__)
-  for (; i + 8 <= count; i += 8) {
-    // Shifted down with their sign, the depths pack to 16 bits with every bit kept.
-    __m128i low = _mm_srai_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(keys.data() + i)), 16);
-    __m128i high = _mm_srai_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(keys.data() + i + 4)), 16);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(depth.values + i), _mm_packs_epi32(low, high));
-  }
+    for (; i + 8 <= end; i += 8) {
+      // Shifted down with their sign, the depths pack to 16 bits with every bit kept.
+      __m128i low = _mm_srai_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(keys.data() + i)), 16);
+      __m128i high = _mm_srai_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(keys.data() + i + 4)), 16);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(depth.values + i), _mm_packs_epi32(low, high));
+    }
 #endif
-  for (; i < count; ++i) depth.values[i] = std::uint16_t(keys[i] >> 16);
+    for (; i < end; ++i) depth.values[i] = std::uint16_t(keys[i] >> 16);
+  });
 }
 
-void OwnedRuns::collect(const std::vector<std::uint32_t>& keys, int pitch, int width, int height, int unitCount) {
+void OwnedRuns::collect(const std::vector<std::uint32_t>& keys, int pitch, int width, int height, int unitCount,
+                        const RowShare& share) {
   found_.clear();
   owner_.clear();
   const bool wide = wideSpansAvailable();
   for (int y = 0; y < height; ++y) {
+    if (!share.owns(y)) continue;
     auto found = [&](int first, int last, std::uint32_t low) {
       if (low == NoUnitKey) return;
       found_.push_back({y, first, last});
@@ -221,7 +236,7 @@ void OwnedRuns::collect(const std::vector<std::uint32_t>& keys, int pitch, int w
 }
 
 void drawListDepthFirst(const ColorTarget& color, const DepthTarget& depth, const RasterState& state,
-                        const Vertex* vertices, int count) {
+                        const Vertex* vertices, int count, const RowShare& share) {
   // Kept from draw to draw (per thread), as the runs are.
   static thread_local std::vector<ListUnit> units;
   static thread_local std::vector<std::int32_t> order;
@@ -229,8 +244,8 @@ void drawListDepthFirst(const ColorTarget& color, const DepthTarget& depth, cons
   static thread_local OwnedRuns owned;
   listUnits(vertices, count, state, units);
   nearestFirst(units, vertices, order);
-  startKeys(depth, keys);
-  TriangleDrawer finder(color, depth, state, false);
+  startKeys(depth, keys, share);
+  TriangleDrawer finder(color, depth, state, false, share);
   finder.startDepthFirst({keys.data(), depth.width, depth.height, depth.pitch});
   for (std::int32_t u : order) {
     const ListUnit& unit = units[std::size_t(u)];
@@ -240,11 +255,11 @@ void drawListDepthFirst(const ColorTarget& color, const DepthTarget& depth, cons
     else
       finder.drawDepth(v[0], v[1], v[2], keys.data(), unitKey(u));
   }
-  owned.collect(keys, depth.pitch, color.width, color.height, int(units.size()));
-  finishDepths(keys, depth);
+  owned.collect(keys, depth.pitch, color.width, color.height, int(units.size()), share);
+  finishDepths(keys, depth, share);
   // Every pixel a triangle won passes its depth test: the second pass tests none.
   const DepthTarget noDepth{};
-  TriangleDrawer shader(color, noDepth, state, false);
+  TriangleDrawer shader(color, noDepth, state, false, share);
   for (std::size_t u = 0; u < units.size(); ++u) {
     const Vertex* v = vertices + units[u].first;
     shader.drawOwned({v, v + 1, v + 2}, owned.begin(int(u)), owned.end(int(u)));

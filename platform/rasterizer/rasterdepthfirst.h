@@ -47,12 +47,12 @@ constexpr std::uint32_t NoUnitKey = 0xFFFF;
 inline std::uint32_t unitKey(int unit) { return std::uint32_t(0xFFFE - unit); }
 
 // Keys for the depth buffer as it stands, laid out as it is, with room past the end for a
-// last, partial block of eight.
-void startKeys(const DepthTarget& depth, std::vector<std::uint32_t>& keys);
+// last, partial block of eight; only the share's rows are set.
+void startKeys(const DepthTarget& depth, std::vector<std::uint32_t>& keys, const RowShare& share);
 
 // After the first pass: the depth buffer as a plain pass leaves it, each pixel's depth
-// that of its key (the winner's, or the one it started with).
-void finishDepths(const std::vector<std::uint32_t>& keys, const DepthTarget& depth);
+// that of its key (the winner's, or the one it started with); the share's rows.
+void finishDepths(const std::vector<std::uint32_t>& keys, const DepthTarget& depth, const RowShare& share);
 
 // One run of pixels a unit won.
 struct OwnedRun {
@@ -62,7 +62,9 @@ struct OwnedRun {
 // After the first pass: each unit's runs, read from the keys over the colour target.
 class OwnedRuns {
 public:
-  void collect(const std::vector<std::uint32_t>& keys, int pitch, int width, int height, int unitCount);
+  // From the share's rows only.
+  void collect(const std::vector<std::uint32_t>& keys, int pitch, int width, int height, int unitCount,
+               const RowShare& share);
   // Unit u's runs, rows ascending and left to right within a row.
   const OwnedRun* begin(int unit) const { return runs_.data() + start_[std::size_t(unit)]; }
   const OwnedRun* end(int unit) const { return runs_.data() + start_[std::size_t(unit) + 1]; }
@@ -74,7 +76,7 @@ private:
 
 // Draws the list so (drawTriangles, when drawsDepthFirst says).
 void drawListDepthFirst(const ColorTarget& color, const DepthTarget& depth, const RasterState& state,
-                        const Vertex* vertices, int count);
+                        const Vertex* vertices, int count, const RowShare& share);
 
 // The most units a list drawn so may have: their keys are 16-bit.
 constexpr int DepthFirstMostUnits = 0xFFFF;

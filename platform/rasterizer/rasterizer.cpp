@@ -17,7 +17,7 @@ thread_local CoarseDepth TriangleDrawer::coarse_;
 void TriangleDrawer::draw(const Vertex& v0, const Vertex& v1, const Vertex& v2, const Vertex& shading) {
   if (!finiteVertex(v0) || !finiteVertex(v1) || !finiteVertex(v2)) return;
   SnappedVertex p[3] = {{snap(v0.x), snap(v0.y), &v0}, {snap(v1.x), snap(v1.y), &v1}, {snap(v2.x), snap(v2.y), &v2}};
-  if (!setUp(p)) return;
+  if (!setUp(p) || !share_.ownsAnyOf(firstRow_, lastRow_)) return;
   makePlanes(p, shading);
   setSteps();
   chooseDrawer();
@@ -33,7 +33,7 @@ bool TriangleDrawer::drawPair(const Vertex* const (&first)[3], const Vertex* con
   if (!pairedRectangle(first, second, state_, rectangle)) return false;
   SnappedVertex p[3];
   for (int i = 0; i < 3; ++i) p[i] = {snap(first[i]->x), snap(first[i]->y), first[i]};
-  if (!setUp(p)) return true; // wholly off the target
+  if (!setUp(p) || !share_.ownsAnyOf(firstRow_, lastRow_)) return true; // off the target or the share
   makePlanes(p, shading);
   setSteps();
   chooseDrawer();
@@ -52,7 +52,7 @@ void TriangleDrawer::drawDepth(const Vertex& v0, const Vertex& v1, const Vertex&
                                std::uint32_t ownerKey) {
   if (!finiteVertex(v0) || !finiteVertex(v1) || !finiteVertex(v2)) return;
   SnappedVertex p[3] = {{snap(v0.x), snap(v0.y), &v0}, {snap(v1.x), snap(v1.y), &v1}, {snap(v2.x), snap(v2.y), &v2}};
-  if (!setUp(p)) return;
+  if (!setUp(p) || !share_.ownsAnyOf(firstRow_, lastRow_)) return;
   const double x[3] = {p[0].x / SubPixelScale, p[1].x / SubPixelScale, p[2].x / SubPixelScale};
   const double y[3] = {p[0].y / SubPixelScale, p[1].y / SubPixelScale, p[2].y / SubPixelScale};
   const int x0 = int(g_.originX), y0 = int(firstRow_), x1 = int(lastColumn_), y1 = int(lastRow_);
@@ -67,7 +67,7 @@ void TriangleDrawer::drawDepthRectangle(const Vertex* const (&first)[3], const V
                                         std::uint32_t ownerKey) {
   SnappedVertex p[3];
   for (int i = 0; i < 3; ++i) p[i] = {snap(first[i]->x), snap(first[i]->y), first[i]};
-  if (!setUp(p)) return;
+  if (!setUp(p) || !share_.ownsAnyOf(firstRow_, lastRow_)) return;
   std::int64_t nearest = std::min(nearestDepth(first[0]->z, first[1]->z, first[2]->z),
                                   nearestDepth(second[0]->z, second[1]->z, second[2]->z));
   const int x0 = int(g_.originX), y0 = int(firstRow_), x1 = int(lastColumn_), y1 = int(lastRow_);
@@ -339,11 +339,11 @@ using detail::TriangleDrawer;
 
 // drawTriangles, with the choice of span loops for tests (see drawTrianglesGeneral).
 void drawWith(const ColorTarget& color, const DepthTarget& depth, const RasterState& state, const Vertex* vertices,
-              int count, Topology topology, bool generalOnly) {
+              int count, Topology topology, bool generalOnly, const RowShare& share) {
   if (!color.pixels || color.width <= 0 || color.height <= 0 || count < 3) return;
   if (!generalOnly && detail::drawsDepthFirst(color, depth, state, vertices, count, topology))
-    return detail::drawListDepthFirst(color, depth, state, vertices, count);
-  TriangleDrawer drawer(color, depth, state, generalOnly);
+    return detail::drawListDepthFirst(color, depth, state, vertices, count, share);
+  TriangleDrawer drawer(color, depth, state, generalOnly, share);
   switch (topology) {
   case Topology::TriangleList:
     for (int i = 0; i + 2 < count; i += 3) {
@@ -379,14 +379,14 @@ void drawWith(const ColorTarget& color, const DepthTarget& depth, const RasterSt
 } // namespace
 
 void drawTriangles(const ColorTarget& color, const DepthTarget& depth, const RasterState& state,
-                   const Vertex* vertices, int count, Topology topology) {
-  drawWith(color, depth, state, vertices, count, topology, false);
+                   const Vertex* vertices, int count, Topology topology, const RowShare& share) {
+  drawWith(color, depth, state, vertices, count, topology, false, share);
 }
 
 namespace detail {
 void drawTrianglesGeneral(const ColorTarget& color, const DepthTarget& depth, const RasterState& state,
                           const Vertex* vertices, int count, Topology topology) {
-  drawWith(color, depth, state, vertices, count, topology, true);
+  drawWith(color, depth, state, vertices, count, topology, true, RowShare{});
 }
 } // namespace detail
 

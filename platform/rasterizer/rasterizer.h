@@ -11,8 +11,8 @@ namespace raster {
 
 // Draws the triangles made of `count` vertices under the given topology. Triangles are
 // clipped to the target and to 0 <= z <= 1; depth is read and written only when
-// state.depthEnabled and depth.values are both set.
+// state.depthEnabled and depth.values are both set. With a share, only its rows.
 void drawTriangles(const ColorTarget& color, const DepthTarget& depth, const RasterState& state,
-                   const Vertex* vertices, int count, Topology topology);
+                   const Vertex* vertices, int count, Topology topology, const RowShare& share = {});
 
 } // namespace raster

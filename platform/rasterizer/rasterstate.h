@@ -89,4 +89,25 @@ struct RasterState {
   bool flatShading = false; // the first vertex's colour for the whole triangle
 };
 
+// One thread's share of a target that several draw together: the rows in bands of
+// 2^bandShift, band b drawn by thread b % threads. A draw given a share writes its rows
+// alone, each pixel exactly as a draw of the whole target writes it (the triangles are
+// set up on the whole target; only the rows are shared out).
+struct RowShare {
+  int threads = 1;
+  int index = 0;     // 0 .. threads - 1
+  int bandShift = 4; // at least 4: a band holds whole 16 x 16 tiles of the coarse depth
+
+  bool owns(std::int64_t row) const { return threads <= 1 || ((row >> bandShift) % threads) == index; }
+  // Whether any of rows first..last is this share's.
+  bool ownsAnyOf(std::int64_t first, std::int64_t last) const {
+    if (threads <= 1) return true;
+    const std::int64_t firstBand = first >> bandShift, lastBand = last >> bandShift;
+    if (lastBand - firstBand + 1 >= threads) return true;
+    for (std::int64_t band = firstBand; band <= lastBand; ++band)
+      if (band % threads == index) return true;
+    return false;
+  }
+};
+
 } // namespace raster

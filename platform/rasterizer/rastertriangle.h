@@ -131,8 +131,10 @@ inline float finiteOrZero(float v) { return std::isfinite(v) ? v : 0.0f; }
 class TriangleDrawer {
 public:
   // generalOnly: every run through the general loop (the reference for tests).
-  TriangleDrawer(const ColorTarget& color, const DepthTarget& depth, const RasterState& state, bool generalOnly)
-      : color_(color), depth_(depth), state_(state), generalOnly_(generalOnly) {
+  // share: the rows this drawer may write (all by default).
+  TriangleDrawer(const ColorTarget& color, const DepthTarget& depth, const RasterState& state, bool generalOnly,
+                 const RowShare& share = {})
+      : color_(color), depth_(depth), state_(state), generalOnly_(generalOnly), share_(share) {
     context_.state = &state;
     context_.textured = state.texture.texels != nullptr &&
                         (state.arg1.source == ArgSource::Texture ||
@@ -189,6 +191,7 @@ private:
   DrawContext context_;
   bool useDepth_ = false;
   const bool generalOnly_;
+  const RowShare share_;
   static thread_local CoarseDepth coarse_; // kept from draw to draw (per thread)
 
   // Per triangle.
@@ -251,7 +254,7 @@ void TriangleDrawer::walkEdges(EdgeWalker (&edgesOnLeft)[2], EdgeWalker (&edgesO
       high = std::min(high, edge.quotient());
       edge.nextRow();
     }
-    if (low > high) continue;
+    if (low > high || !share_.owns(row)) continue;
     if (clipDepth_ && !clipToDepthRange(low, high, row)) continue;
     visit(row, low, high);
   }
@@ -307,6 +310,7 @@ void TriangleDrawer::forEachRectangleRun(const Rectangle& r, Visit visit) {
   std::int64_t columnHigh = std::min<std::int64_t>(color_.width - 1, (r.right - 1) >> SubPixelBits);
   if (columnLow > columnHigh) return;
   for (std::int64_t row = first; row <= last; ++row) {
+    if (!share_.owns(row)) continue;
     std::int64_t low = columnLow, high = columnHigh;
     if (clipDepth_ && !clipToDepthRange(low, high, row)) continue;
     visit(row, low, high);

@@ -14,17 +14,11 @@
 #include <sstream>
 #include <string>
 
-#include "base/globals.h"
-#include "direction/timeline.h"
 #include "platform/capture/pngfile.h"
-#include "platform/win32/clock.h"
-#include "tests/scenes/scenetest.h"
+#include "tests/support/timelineframes.h"
 
 namespace {
 
-constexpr int TimelineStates = 7;
-constexpr D3DCOLOR Black = 0;
-constexpr float FarDepth = 1.0f;
 constexpr std::uint32_t RgbMask = 0x00FFFFFF;
 constexpr std::uint64_t FnvOffset = 0xCBF29CE484222325ull;
 constexpr std::uint64_t FnvPrime = 0x100000001B3ull;
@@ -37,17 +31,11 @@ struct Moment {
 };
 constexpr Moment Moments[] = {{37491, 0}, {104233, 187}};
 
+const char* const RewriteVariable = "NYRA_WRITE_REFERENCE_FRAMES"; // names a folder for the pictures
+
 std::string referenceFile(const std::string& size) {
   return std::string(NYRA_SOURCE_DIR) + "/tests/scenes/referenceframes-" + size + ".txt";
 }
-const char* const RewriteVariable = "NYRA_WRITE_REFERENCE_FRAMES"; // a folder for the pictures too
-
-class HeldClock final : public port::Clock {
-public:
-  std::uint32_t nowMs() override { return now; }
-  void sleepMs(std::uint32_t ms) override { now += ms; }
-  std::uint32_t now = 0;
-};
 
 // Width and height first, then red, green and blue of every pixel, row by row.
 std::uint64_t pictureHash(const port::CapturedFrame& frame) {
@@ -59,12 +47,6 @@ std::uint64_t pictureHash(const port::CapturedFrame& frame) {
   mix(static_cast<std::uint32_t>(frame.height));
   for (std::uint32_t pixel : frame.pixels) mix(pixel & RgbMask);
   return h;
-}
-
-std::string frameName(int width, int height, int state, const Moment& moment) {
-  std::ostringstream name;
-  name << width << "x" << height << " state " << state << " at " << moment.clockMs << " flash " << moment.flash;
-  return name.str();
 }
 
 std::string writePng(const port::CapturedFrame& frame, const std::string& path) {
@@ -89,69 +71,49 @@ std::map<std::string, std::string> committedHashes(const std::string& file) {
   return hashes;
 }
 
-class ReferenceFrames : public SceneTest {
-protected:
-  void SetUp() override {} // each test starts the show at its size
-  void TearDown() override {
-    SceneTest::TearDown();
-    port::setClock(nullptr);
-  }
-
-  // renderFrame's steps for `state` once the song has picked it, at `moment`.
-  port::CapturedFrame stateFrame(int state, const Moment& moment) {
-    clock.now = moment.clockMs;
-    flashLevel = moment.flash;
-    EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, Black, FarDepth, 0), S_OK);
-    EXPECT_EQ(device->BeginScene(), S_OK);
-    EXPECT_EQ(drawTimelineLayers(state), S_OK);
-    if (moment.flash > 0) drawFlash(glowTexture, static_cast<DWORD>(moment.flash));
-    return endFrame();
-  }
-
-  // Every state and moment at the size the show started with, against the file (or
-  // written to it when rewriting).
-  void compareEveryState(bool software) {
-    port::setClock(&clock);
-    startShow(software);
-    const std::string size = std::to_string(screenWidth) + "x" + std::to_string(screenHeight);
-    const std::map<std::string, std::string> committed = committedHashes(referenceFile(size));
-    const char* rewriteFolder = std::getenv(RewriteVariable);
-    std::ostringstream lines;
-    for (int state = 0; state < TimelineStates; ++state) {
-      for (const Moment& moment : Moments) {
-        const port::CapturedFrame frame = stateFrame(state, moment);
-        const std::string name = frameName(frame.width, frame.height, state, moment);
-        std::ostringstream hash;
-        hash << std::hex << pictureHash(frame);
-        lines << name << ": " << hash.str() << "\n";
-        const std::string file = name.substr(0, name.find(' ')) + "-state" + std::to_string(state) + "-" +
-                                 std::to_string(moment.clockMs) + ".png";
-        if (rewriteFolder) {
-          EXPECT_EQ(writePng(frame, std::string(rewriteFolder) + "/" + file), "");
-          continue;
-        }
-        const auto found = committed.find(name);
-        ASSERT_NE(found, committed.end()) << name << " is not in " << referenceFile(size);
-        if (found->second != hash.str()) {
-          const std::string path = std::string(NYRA_BINARY_DIR) + "/reference-mismatch-" + file;
-          ADD_FAILURE() << name << ": hash " << hash.str() << ", committed " << found->second
-                        << "; the picture: " << path << " (" << writePng(frame, path) << ")";
-        }
+// Every state and moment at the size the show starts with, against the file (or written
+// to it when rewriting).
+void compareEveryState(bool software) {
+  TimelineFrames show;
+  ASSERT_TRUE(show.start({}, software));
+  const std::map<std::string, std::string> committed = committedHashes(referenceFile(software ? "320x200" : "640x480"));
+  const char* rewriteFolder = std::getenv(RewriteVariable);
+  std::ostringstream lines;
+  std::string size;
+  for (int state = 0; state < TimelineStates; ++state) {
+    for (const Moment& moment : Moments) {
+      const port::CapturedFrame frame = show.frame(state, moment.clockMs, moment.flash);
+      ASSERT_FALSE(frame.pixels.empty());
+      size = std::to_string(frame.width) + "x" + std::to_string(frame.height);
+      const std::string name = size + " state " + std::to_string(state) + " at " + std::to_string(moment.clockMs) +
+                               " flash " + std::to_string(moment.flash);
+      std::ostringstream hash;
+      hash << std::hex << pictureHash(frame);
+      lines << name << ": " << hash.str() << "\n";
+      const std::string file = size + "-state" + std::to_string(state) + "-" + std::to_string(moment.clockMs) + ".png";
+      if (rewriteFolder) {
+        EXPECT_EQ(writePng(frame, std::string(rewriteFolder) + "/" + file), "");
+        continue;
+      }
+      const auto found = committed.find(name);
+      ASSERT_NE(found, committed.end()) << name << " is not in " << referenceFile(size);
+      if (found->second != hash.str()) {
+        const std::string path = std::string(NYRA_BINARY_DIR) + "/reference-mismatch-" + file;
+        ADD_FAILURE() << name << ": hash " << hash.str() << ", committed " << found->second << "; the picture: " << path
+                      << " (" << writePng(frame, path) << ")";
       }
     }
-    if (rewriteFolder) {
-      std::ofstream out(referenceFile(size));
-      out << "# Pixel hashes (64-bit FNV-1a of width, height and each pixel's red, green and\n"
-             "# blue) of every timeline state's frame; tools/reference-frames.sh writes this file.\n"
-          << lines.str();
-    }
   }
+  if (rewriteFolder) {
+    std::ofstream out(referenceFile(size));
+    out << "# Pixel hashes (64-bit FNV-1a of width, height and each pixel's red, green and\n"
+           "# blue) of every timeline state's frame; tools/reference-frames.sh writes this file.\n"
+        << lines.str();
+  }
+}
 
-  HeldClock clock;
-};
+TEST(ReferenceFrames, EveryStateAt640x480) { compareEveryState(false); }
 
-TEST_F(ReferenceFrames, EveryStateAt640x480) { compareEveryState(false); }
-
-TEST_F(ReferenceFrames, EveryStateAt320x200) { compareEveryState(true); }
+TEST(ReferenceFrames, EveryStateAt320x200) { compareEveryState(true); }
 
 } // namespace

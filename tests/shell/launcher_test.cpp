@@ -129,6 +129,73 @@ TEST(CaptureOptions, BadInputIsRefusedWithAReason) {
   }
 }
 
+TEST(RenderOptions, SizeThreadsAndTheRecordingsSizeAreRead) {
+  launcher::ParsedOptions p = parse({"--render-size", "1440x1080", "--threads", "3", "--windowed"});
+  ASSERT_TRUE(p.ok) << p.error;
+  EXPECT_EQ(p.options.renderWidth, 1440);
+  EXPECT_EQ(p.options.renderHeight, 1080);
+  EXPECT_EQ(p.options.threads, 3);
+  EXPECT_EQ(launcher::drawingThreads(p.options), 3);
+  EXPECT_GE(launcher::drawingThreads(parse({}).options), 1) << "one per core by default";
+  EXPECT_TRUE(parse({"--native"}).options.native);
+  // A recording is as large as the picture, unless --size asks for more.
+  p = parse({"--capture", "x.mkv", "--render-size", "2880x2160"});
+  ASSERT_TRUE(p.ok) << p.error;
+  EXPECT_EQ(p.options.captureWidth, 2880);
+  EXPECT_EQ(p.options.captureHeight, 2160);
+  p = parse({"--capture", "x.mkv", "--render-size", "960x720", "--size", "1920x1080"});
+  ASSERT_TRUE(p.ok) << p.error;
+  EXPECT_EQ(p.options.captureWidth, 1920);
+  EXPECT_EQ(p.options.renderWidth, 960);
+}
+
+TEST(RenderOptions, TheNativeSizeIsTheDisplaysHeightAtFourByThree) {
+  int width = 0, height = 0;
+  launcher::nativeRenderSize(1080, width, height);
+  EXPECT_EQ(width, 1440);
+  EXPECT_EQ(height, 1080);
+  launcher::nativeRenderSize(2160, width, height);
+  EXPECT_EQ(width, 2880);
+  launcher::nativeRenderSize(1601, width, height); // not a multiple of 3: a row or two less
+  EXPECT_EQ(height, 1599);
+  EXPECT_EQ(width, 2132);
+  launcher::nativeRenderSize(400, width, height); // never below the show's own size
+  EXPECT_EQ(width, 640);
+  EXPECT_EQ(height, 480);
+  launcher::nativeRenderSize(8640, width, height); // nor above the largest
+  EXPECT_EQ(height, 4320);
+  EXPECT_EQ(width, 5760);
+}
+
+TEST(RenderOptions, BadSizesAndCountsAreRefusedInOneLine) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* says;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{"--render-size"}, "--render-size needs"},
+           {{"--render-size", "0x0"}, "4:3"},
+           {{"--render-size", "1920x1080"}, "4:3"},
+           {{"--render-size", "8000x6000"}, "5760x4320"},
+           {{"--render-size", "7680x4320"}, "4:3"},
+           {{"--render-size", "320x240"}, "from 640x480"},
+           {{"--render-size", "big"}, "WIDTHxHEIGHT"},
+           {{"--render-size", "1440x1080.5"}, "WIDTHxHEIGHT"},
+           {{"--threads", "0"}, "1 to 64"},
+           {{"--threads", "two"}, "1 to 64"},
+           {{"--threads", "65"}, "1 to 64"},
+           {{"--native", "--render-size", "1440x1080"}, "give one"},
+           {{"--capture", "x.mkv", "--native"}, "--render-size"},
+           {{"--capture", "x.mkv", "--render-size", "1440x1080", "--size", "1280x960"}, "at least the --render-size"}}) {
+    launcher::ParsedOptions p = parse(c.args);
+    std::string line;
+    for (const char* a : c.args) line += std::string(a) + " ";
+    EXPECT_FALSE(p.ok) << line;
+    EXPECT_NE(p.error.find(c.says), std::string::npos) << line << ": " << p.error;
+    EXPECT_EQ(p.error.find('\n'), std::string::npos) << "one line: " << p.error;
+  }
+}
+
 // What a progress report printed, fed frames at 60 fps recorded at twice real time.
 std::string progressOutput(bool terminal, int frames) {
   std::FILE* out = std::tmpfile();

@@ -30,6 +30,12 @@ TEST(NyraProcess, HelpAndBadOptions) {
   Outcome bad = run(Nyra + " --bogus");
   EXPECT_EQ(bad.exitCode, 2);
   EXPECT_NE(bad.output.find("unknown option '--bogus'"), std::string::npos);
+  for (const char* size : {"0x0", "1920x1080", "9000x6750", "wide"}) {
+    Outcome badSize = run(Nyra + " --render-size " + size);
+    EXPECT_EQ(badSize.exitCode, 2) << size;
+    EXPECT_EQ(badSize.output.rfind("nyra: --render-size", 0), 0u) << badSize.output;
+    EXPECT_EQ(std::count(badSize.output.begin(), badSize.output.end(), '\n'), 1) << "one line: " << badSize.output;
+  }
 }
 
 TEST(NyraProcess, NoDisplaySaysWhatIsMissingAndEnds) {
