@@ -15,6 +15,7 @@ namespace {
 
 constexpr UINT MaxTargetSize = 8192; // pixels per side; keeps the rasterizer's arithmetic in range
 constexpr UINT MaxBackBufferCount = 3;
+constexpr UINT RowSlack = 8; // pixels past each row's end with several drawing threads
 constexpr std::uint32_t RgbMask = 0x00FFFFFF; // the X byte of X8R8G8B8 is kept 0
 constexpr double DepthScale = 65535.0;
 
@@ -70,7 +71,11 @@ HRESULT SoftDevice::applyParameters(const D3DPRESENT_PARAMETERS& params) {
   }
   if (settings.threads <= 1) queue_.reset();
   else if (!queue_ || queue_->threads() != settings.threads) queue_ = std::make_unique<raster::FrameQueue>(settings.threads);
-  std::size_t pixels = std::size_t(width) * height;
+  // Drawn on several threads, every row has room past its end for the last block of
+  // eight the span loops may read and write back unchanged: it then never reaches the
+  // next row, which may be another thread's.
+  const UINT pitch = queue_ ? width + RowSlack : width;
+  std::size_t pixels = std::size_t(pitch) * height;
   try {
     backBuffer_.assign(pixels, 0);
     depthBuffer_.clear();
@@ -82,6 +87,7 @@ HRESULT SoftDevice::applyParameters(const D3DPRESENT_PARAMETERS& params) {
   }
   width_ = int(width);
   height_ = int(height);
+  pitch_ = int(pitch);
   setDefaultStates(states_, params.EnableAutoDepthStencil != FALSE, behaviorFlags_);
   return D3D_OK;
 }
@@ -106,9 +112,9 @@ HRESULT SoftDevice::Reset(D3DPRESENT_PARAMETERS* pPresentationParameters) {
 HRESULT SoftDevice::Present(const RECT*, const RECT*, HWND, const RGNDATA*) {
   if (backBuffer_.empty() || port::shouldFail(port::FailPoint::Present)) return D3DERR_INVALIDCALL;
   finishDraws();
-  port::recordPresent(backBuffer_.data(), width_, height_, width_);
+  port::recordPresent(backBuffer_.data(), width_, height_, pitch_);
   port::VideoSink* sink = port::videoSink();
-  port::FrameView frame{backBuffer_.data(), width_, height_, width_};
+  port::FrameView frame{backBuffer_.data(), width_, height_, pitch_};
   if (sink && !sink->present(frame)) return D3DERR_DRIVERINTERNALERROR;
   return D3D_OK;
 }
@@ -149,11 +155,11 @@ HRESULT SoftDevice::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCO
     }
     // The first row is filled value by value, the others copied from it: a block copy
     // is several times faster than the element loop.
-    std::size_t first = std::size_t(top) * width_ + left, count = std::size_t(right - left);
+    std::size_t first = std::size_t(top) * pitch_ + left, count = std::size_t(right - left);
     if (Flags & D3DCLEAR_TARGET) std::fill_n(backBuffer_.begin() + first, count, color);
     if (Flags & D3DCLEAR_ZBUFFER) std::fill_n(depthBuffer_.begin() + first, count, depth);
     for (LONG y = top + 1; y < bottom; ++y) {
-      std::size_t row = std::size_t(y) * width_ + left;
+      std::size_t row = std::size_t(y) * pitch_ + left;
       if (Flags & D3DCLEAR_TARGET) std::memcpy(&backBuffer_[row], &backBuffer_[first], count * sizeof(std::uint32_t));
       if (Flags & D3DCLEAR_ZBUFFER) std::memcpy(&depthBuffer_[row], &depthBuffer_[first], count * sizeof(std::uint16_t));
     }
@@ -253,11 +259,11 @@ void SoftDevice::onFinalRelease() {
   unbindAll();
 }
 
-raster::ColorTarget SoftDevice::colorTarget() { return {backBuffer_.data(), width_, height_, width_}; }
+raster::ColorTarget SoftDevice::colorTarget() { return {backBuffer_.data(), width_, height_, pitch_}; }
 
 raster::DepthTarget SoftDevice::depthTarget() {
   if (depthBuffer_.empty()) return {};
-  return {depthBuffer_.data(), width_, height_, width_};
+  return {depthBuffer_.data(), width_, height_, pitch_};
 }
 
 } // namespace port::d3d

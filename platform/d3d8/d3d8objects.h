@@ -160,6 +160,7 @@ private:
   DeviceStates states_;
   int width_ = 0;
   int height_ = 0;
+  int pitch_ = 0; // pixels from one row of the buffers to the next
   std::vector<std::uint32_t> backBuffer_; // X8R8G8B8 whatever format was asked for
   std::vector<std::uint16_t> depthBuffer_; // D16; empty without a depth buffer
   bool inScene_ = false;
