@@ -2,10 +2,18 @@
 # Build and play the show: full screen by default; options go to the launcher
 # (./run.sh --windowed, ./run.sh --help). On a machine with no display (neither DISPLAY
 # nor WAYLAND_DISPLAY set, or SDL told to use a driver that shows nothing), ./run.sh
-# with no options records the whole show to build/show.mp4 instead.
+# with no options records the whole show to build/show.mp4 instead. ./run.sh --web
+# serves it as a web page instead.
 set -euo pipefail
 cd "$(dirname "$0")"
 source tools/packages.sh
+
+# ./run.sh --web [PORT]: the show in a web browser, built into build/web/ and served on
+# 127.0.0.1 with the headers it needs (the address is printed).
+if [ "${1-}" = "--web" ]; then
+  tools/web-build.sh build/web
+  exec node web/serve.js build/web "${2:-8080}"
+fi
 
 hasDisplay() {
   case "${SDL_VIDEODRIVER:-}" in

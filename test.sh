@@ -54,4 +54,9 @@ if x86_64-w64-mingw32-nm -u $(find build/windows -name '*.obj' -path '*/CMakeFil
 fi
 echo "nyra.exe: $(stat -c %s build/windows/bin/nyra.exe) bytes"
 
+echo "== the show in a web browser (Emscripten build, Debian's chromium headless) =="
+mkdir -p build/web-shots
+tools/web-test.sh | tee build/web-shots/webtest.log
+passed=$((passed + $(grep -c '^ok ' build/web-shots/webtest.log)))
+
 echo "test.sh: $passed passed, 0 failed"

@@ -13,7 +13,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 # data stands alone. The show sees only the platform's three top headers ("platform");
 # inside platform/, each folder reaches only those below it.
 show="shell direction scenes content player data base platform"
-ports="platform/testhooks platform/rasterizer platform/win32 platform/d3d8 platform/winmm platform/screen platform/capture"
+ports="platform/testhooks platform/rasterizer platform/win32 platform/d3d8 platform/winmm platform/screen platform/capture platform/web"
 declare -A reach=(
   [platform/testhooks]=""
   [platform/rasterizer]=""
@@ -22,6 +22,7 @@ declare -A reach=(
   [platform/winmm]="platform/win32 platform/testhooks"
   [platform/screen]="platform/win32 platform/d3d8"
   [platform/capture]="platform/win32 platform/d3d8 platform/winmm"
+  [platform/web]="platform/win32 platform/d3d8 platform/winmm"
   [platform]="platform/win32 platform/d3d8 platform/winmm"
   [data]=""
   [base]="platform"
@@ -31,6 +32,7 @@ declare -A reach=(
   [direction]="scenes content player data base platform"
   [shell]="direction scenes content player data base platform"
   [platform/launcher]="$show $ports"
+  [platform/weblauncher]="$show $ports"
   [tools]="$show $ports"
   [bench]="$show $ports platform/launcher tools"
   [tests]="$show $ports platform/launcher tools tests bench"

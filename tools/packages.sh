@@ -6,6 +6,10 @@ showPackages=(cmake g++ make pkg-config libgtest-dev libbenchmark-dev libsdl2-de
               libfreetype-dev fonts-dejavu-core)
 # What recording the show to a video needs (./run.sh with no display installs it).
 capturePackages=(ffmpeg)
+# What the web build needs (tools/web-build.sh, ./run.sh --web) and what its browser
+# test drives (puppeteer-core comes from npm, tests/web/package.json).
+webPackages=(cmake make emscripten node-acorn nodejs)
+webTestPackages=(chromium)
 # What the tests need besides: a virtual X server, the Windows cross compiler and the
 # video encoder the capture tests record through.
 testPackages=(xvfb xauth g++-mingw-w64-x86-64-win32 "${capturePackages[@]}")
