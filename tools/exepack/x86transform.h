@@ -1,0 +1,20 @@
+#pragma once
+// The packer's reversible transform of x86 code: the 32-bit relative targets of calls
+// (E8), jumps (E9) and conditional jumps (0F 80..8F) become absolute, so that every call
+// to one function carries the same four bytes and the coder sees them repeat.
+//
+// A target is made absolute only when its top byte is 00 or FF (a near one), and it is
+// mapped within that range, modulo 2^25, so the inverse knows which were changed from the
+// values alone. The scan decides on opcode bytes, which it never changes, and skips the
+// four it rewrites, so the inverse makes the same decisions: the transform is exact on any
+// bytes, code or not.
+#include <cstddef>
+#include <cstdint>
+
+namespace exepack {
+
+// `bytes` are `size` bytes loaded at `address` (an RVA); targets are relative to it.
+void makeTargetsAbsolute(unsigned char* bytes, std::size_t size, std::uint32_t address);
+void makeTargetsRelative(unsigned char* bytes, std::size_t size, std::uint32_t address);
+
+} // namespace exepack
