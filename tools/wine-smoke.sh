@@ -25,13 +25,14 @@ pass() { echo "  ok:   $*"; }
 fail() { echo "  FAIL: $*"; failures=$((failures + 1)); }
 
 echo "== building =="
-cmake -S . -B "$windowsBuild" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-      -DNYRA_BUILD_TESTS=OFF -DNYRA_BUILD_BENCH=OFF >/dev/null
-cmake --build "$windowsBuild" -j "$(nproc)" --target nyra xm2wav >/dev/null
 cmake -S . -B "$linuxBuild" >/dev/null
-cmake --build "$linuxBuild" -j "$(nproc)" --target xm2wav playedmatch >/dev/null
+cmake --build "$linuxBuild" -j "$(nproc)" --target xm2wav playedmatch exepack-tool >/dev/null
+# The nyra.exe that runs is the packed one (tools/exepack), as it ships.
+cmake -S . -B "$windowsBuild" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+      -DNYRA_BUILD_TESTS=OFF -DNYRA_BUILD_BENCH=OFF -DNYRA_EXEPACK="$linuxBuild/bin/exepack" >/dev/null
+cmake --build "$windowsBuild" -j "$(nproc)" --target nyra-packed xm2wav >/dev/null
 exe=$windowsBuild/bin/nyra.exe
-echo "nyra.exe: $(stat -c %s "$exe") bytes"
+echo "nyra.exe: $(stat -c %s "$exe") bytes, packed (nyra-unpacked.exe: $(stat -c %s "$windowsBuild/bin/nyra-unpacked.exe"))"
 
 # Everything Wine writes stays in one scratch folder, removed at the end with the
 # virtual screen and the Wine server.
