@@ -35,6 +35,14 @@ void decodeSegments(const unsigned char* packed, std::size_t packedBytes, const 
   for (int i = 0; i < 4; ++i) decoder.code = (decoder.code << ByteBits) | decoder.byte();
   startCodeModel(model, out);
   for (int s = 0; s < count; ++s) {
+    if (segments[s].kind == StreamStored) {
+      for (std::uint32_t i = 0; i < segments[s].bytes; ++i) {
+        std::uint32_t value = 0;
+        for (int b = 0; b < ByteBits; ++b) value = value << 1 | static_cast<std::uint32_t>(decoder.decode(StoredProbability));
+        addStoredByte(model, static_cast<unsigned char>(value));
+      }
+      continue;
+    }
     setStreamKind(model, segments[s].kind);
     for (std::uint32_t i = 0; i < segments[s].bytes * ByteBits; ++i) learnCodeBit(model, decoder.decode(codePrediction(model)));
   }

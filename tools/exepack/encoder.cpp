@@ -42,13 +42,20 @@ Bytes encodeSegments(const Bytes& bytes, const std::vector<CodeSegment>& segment
   BitEncoder encoder{packed};
   std::size_t at = 0;
   for (const CodeSegment& segment : segments) {
-    setStreamKind(*model, segment.kind);
-    for (std::uint32_t i = 0; i < segment.bytes; ++i, ++at)
-      for (int b = ByteBits - 1; b >= 0; --b) {
-        const std::int32_t bit = (bytes[at] >> b) & 1;
-        encoder.encode(bit, codePrediction(*model));
-        learnCodeBit(*model, bit);
+    if (segment.kind == StreamStored) {
+      for (std::uint32_t i = 0; i < segment.bytes; ++i, ++at) {
+        for (int b = ByteBits - 1; b >= 0; --b) encoder.encode((bytes[at] >> b) & 1, StoredProbability);
+        addStoredByte(*model, bytes[at]);
       }
+    } else {
+      setStreamKind(*model, segment.kind);
+      for (std::uint32_t i = 0; i < segment.bytes; ++i, ++at)
+        for (int b = ByteBits - 1; b >= 0; --b) {
+          const std::int32_t bit = (bytes[at] >> b) & 1;
+          encoder.encode(bit, codePrediction(*model));
+          learnCodeBit(*model, bit);
+        }
+    }
     if (segmentEnds) segmentEnds->push_back(packed.size());
   }
   encoder.finish();
