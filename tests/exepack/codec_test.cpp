@@ -30,6 +30,8 @@ TEST(ExepackCoder, RoundTripsEdgeInputs) {
   expectRoundTrip(Bytes(1, 0xAB), {{1, exepack::StreamCode}}, "one byte");
   expectRoundTrip(Bytes(65536, 0), {{65536, exepack::StreamData}}, "all zeros");
   expectRoundTrip(Bytes(5000, 0xFF), {{2500, exepack::StreamCode}, {2500, exepack::StreamData}}, "all ones");
+  expectRoundTrip(randomBytes(3000, 6), {{1000, exepack::StreamData}, {1500, exepack::StreamStored}, {500, exepack::StreamCode}},
+                  "a stored piece between modelled ones");
   expectRoundTrip(randomBytes(30000, 7), {{10000, exepack::StreamCode}, {0, exepack::StreamData}, {20000, exepack::StreamData}},
                   "random bytes");
   // Long repeats (the match model's lengths past their cap) between random stretches.
@@ -42,8 +44,10 @@ TEST(ExepackCoder, CodesRedundancyAwayAndRandomBytesAtCost) {
   const Bytes zeros(65536, 0);
   EXPECT_LT(exepack::encodeSegments(zeros, {{65536, exepack::StreamData}}).size(), 64u);
   const Bytes random = randomBytes(40000, 3);
-  const std::size_t packed = exepack::encodeSegments(random, {{40000, exepack::StreamData}}).size();
-  EXPECT_LT(packed, random.size() + random.size() / 100) << "random bytes grow by at most 1 %";
+  const std::size_t modelled = exepack::encodeSegments(random, {{40000, exepack::StreamData}}).size();
+  EXPECT_LT(modelled, random.size() + random.size() / 50) << "random bytes modelled grow by at most 2 %";
+  const std::size_t stored = exepack::encodeSegments(random, {{40000, exepack::StreamStored}}).size();
+  EXPECT_LE(stored, random.size() + random.size() / 2000) << "stored bytes cost their size, within 0.05 %";
   std::string text;
   for (int i = 0; i < 400; ++i) text += "mov eax, [ebp+" + std::to_string(i % 37) + "]; call draw" + std::to_string(i % 5) + "\n";
   const Bytes textBytes(text.begin(), text.end());

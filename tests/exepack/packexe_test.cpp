@@ -147,6 +147,29 @@ TEST(ExepackImage, RoundTripsEdgeImages) {
                           "a section whose file bytes run past its size");
 }
 
+TEST(ExepackImage, StoresWhatLooksPackedAndModelsTheRest) {
+  Bytes text;
+  for (int i = 0; text.size() < 3000; ++i) text.push_back(static_cast<unsigned char>("table of words "[i % 15]));
+  Bytes data = text;
+  const Bytes random = randomBytes(8000, 12);
+  data.insert(data.end(), random.begin(), random.end());
+  data.insert(data.end(), text.begin(), text.end());
+  std::string why;
+  const auto image = exepack::readPe(testExecutable({{".text", CodeSection, Bytes(64, 0xC3), 0}, {".rdata", DataSection, data, 0}}), why);
+  ASSERT_TRUE(image) << why;
+  const exepack::PayloadPlan plan = exepack::planPayload(*image);
+  std::uint32_t stored = 0;
+  for (const exepack::PackedSection& s : plan.sections) {
+    if (s.kind != exepack::StreamStored) continue;
+    stored += s.bytes;
+    EXPECT_GE(s.rva, 0x2000u + text.size()) << "no text stored";
+    EXPECT_LE(s.rva + s.bytes, 0x2000u + text.size() + random.size()) << "no text stored";
+  }
+  EXPECT_GE(stored, random.size() - 1024) << "all but the random run's partial blocks stored";
+  expectUnpacksToOriginal(testExecutable({{".text", CodeSection, Bytes(64, 0xC3), 0}, {".rdata", DataSection, data, 0}}),
+                          "a stored run");
+}
+
 TEST(ExepackImage, AFlippedPayloadBitIsCaughtByTheChecksum) {
   const Bytes file = packed(testExecutable({{".text", CodeSection, codeWithBranchesAtTheEnd(), 0},
                                             {".data", DataSection, randomBytes(1000, 3), 0}}));
