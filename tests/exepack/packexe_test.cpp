@@ -159,7 +159,7 @@ TEST(ExepackImage, StoresWhatLooksPackedAndModelsTheRest) {
   ASSERT_TRUE(image) << why;
   const exepack::PayloadPlan plan = exepack::planPayload(*image);
   std::uint32_t stored = 0;
-  for (const exepack::PackedSection& s : plan.sections) {
+  for (const exepack::PlannedSection& s : plan.sections) {
     if (s.kind != exepack::StreamStored) continue;
     stored += s.bytes;
     EXPECT_GE(s.rva, 0x2000u + text.size()) << "no text stored";
