@@ -19,7 +19,7 @@ cmake -S . -B "$linuxBuild" >/dev/null
 cmake --build "$linuxBuild" -j 2 --target exepack-tool >/dev/null
 cmake -S . -B "$windowsBuild" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
       -DNYRA_BUILD_TESTS=OFF -DNYRA_BUILD_BENCH=OFF -DNYRA_EXEPACK="$linuxBuild/bin/exepack" >/dev/null
-cmake --build "$windowsBuild" -j 2 --target nyra exepack-stub-timing-bin >/dev/null
+cmake --build "$windowsBuild" -j 2 --target nyra-packed exepack-stub-timing-bin >/dev/null
 
 work=$(mktemp -d /tmp/nyra-unpack-time.XXXXXX)
 trap 'WINEPREFIX=$work/prefix wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
