@@ -40,9 +40,10 @@ TSAN_OPTIONS=halt_on_error=1 build/tsan/bin/test_threaded | tee build/tsan/gtest
 passed=$((passed + $(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\./\1/p' build/tsan/gtest.log)))
 
 echo "== Windows cross build (the show against the real Win32 and Direct3D 8 headers) =="
+# bin/nyra.exe is the packed executable (tools/exepack), made from bin/nyra-unpacked.exe.
 cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-      -DNYRA_BUILD_TESTS=OFF -DNYRA_BUILD_BENCH=OFF >/dev/null
-cmake --build build/windows -j "$jobs" --target nyra xminfo xm2wav
+      -DNYRA_BUILD_TESTS=OFF -DNYRA_BUILD_BENCH=OFF -DNYRA_EXEPACK="$PWD/build/bin/exepack" >/dev/null
+cmake --build build/windows -j "$jobs" --target nyra-packed xminfo xm2wav
 # The show must not need the C++ runtime's exception machinery: a guarded local static or
 # a throwing new brings it in, and with it the demangler and printf (about 90 KB).
 if x86_64-w64-mingw32-nm -u $(find build/windows -name '*.obj' -path '*/CMakeFiles/*' ! -path '*/tools/*') |
@@ -52,7 +53,17 @@ if x86_64-w64-mingw32-nm -u $(find build/windows -name '*.obj' -path '*/CMakeFil
     grep -E '__cxa_guard_acquire|__cxa_throw|__cxa_begin_catch' >&2
   exit 1
 fi
-echo "nyra.exe: $(stat -c %s build/windows/bin/nyra.exe) bytes"
+# The packed exe unpacks (natively, by the stub's own decoder) to the linked one, and the
+# packer's round trips on the Windows build's executables pass.
+build/bin/exepack check build/windows/bin/nyra.exe build/windows/bin/nyra-unpacked.exe
+NYRA_EXEPACK_REQUIRE_WINDOWS=1 build/bin/test_exepack --gtest_filter='ExepackWindowsBuild.*' | tee build/windows/exepack.log
+passed=$((passed + $(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\./\1/p' build/windows/exepack.log)))
+packedBytes=$(stat -c %s build/windows/bin/nyra.exe)
+echo "nyra.exe: $packedBytes bytes, packed (nyra-unpacked.exe: $(stat -c %s build/windows/bin/nyra-unpacked.exe) bytes)"
+if [ "$packedBytes" -gt 65536 ]; then
+  echo "test.sh: nyra.exe is over 64 KiB (65,536 bytes)" >&2
+  exit 1
+fi
 
 echo "== the show in a web browser (Emscripten build, Debian's chromium headless) =="
 mkdir -p build/web-shots

@@ -8,11 +8,14 @@
 set -euo pipefail
 build=$(realpath -m "${1:-build/windows}")
 exe=$build/bin/nyra.exe
+# With the packer on, the linked executable is nyra-unpacked.exe (nyra.exe is packed from it).
+[ -f "$build/bin/nyra-unpacked.exe" ] && exe=$build/bin/nyra-unpacked.exe
 map=$(mktemp /tmp/nyra-map.XXXXXX)
 trap 'rm -f "$map" "$map.exe"' EXIT
 link=$(sed -n '/x86_64-w64-mingw32-g++/p' "$build/shell/CMakeFiles/nyra.dir/link.txt")
 link=${link/ -s / -Wl,-Map=$map }
 link=${link/-o ..\/bin\/nyra.exe/-o $map.exe}
+link=${link/-o ..\/bin\/nyra-unpacked.exe/-o $map.exe}
 link=$(echo "$link" | sed 's/-Wl,--out-implib,[^ ]*//')
 (cd "$build/shell" && eval "$link")
 

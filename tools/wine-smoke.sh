@@ -6,11 +6,12 @@
 # window, and sound through an ALSA null device that also records what it is given. It
 # checks that the show starts, opens the wave-out device and plays, draws frames
 # (screenshots at a few points are not blank and differ), and closes by itself at the end
-# of the song with exit code 0; then that xm2wav.exe under Wine writes the same WAV as the
-# Linux xm2wav. Prints what it checked; exits non-zero on any failure.
+# of the song with exit code 0; that a copy with one bit of its packed payload flipped says
+# so in a message box and exits with status 1; then that xm2wav.exe under Wine writes the
+# same WAV as the Linux xm2wav. Prints what it checked; exits non-zero on any failure.
 #
 # Builds what it needs (default build dirs: build/windows and build). Installs wine64,
-# Xvfb, xwd and ImageMagick when missing and run as root. Not part of ./test.sh.
+# Xvfb, xwd, ImageMagick and xdotool when missing and run as root. Not part of ./test.sh.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -18,20 +19,21 @@ windowsBuild=$(realpath -m "${1:-build/windows}")
 linuxBuild=$(realpath -m "${2:-build}")
 
 source tools/packages.sh
-ensurePackages "${showPackages[@]}" g++-mingw-w64-x86-64-win32 wine64 xvfb xauth x11-apps imagemagick pv
+ensurePackages "${showPackages[@]}" g++-mingw-w64-x86-64-win32 wine64 xvfb xauth x11-apps imagemagick pv xdotool
 
 failures=0
 pass() { echo "  ok:   $*"; }
 fail() { echo "  FAIL: $*"; failures=$((failures + 1)); }
 
 echo "== building =="
-cmake -S . -B "$windowsBuild" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-      -DNYRA_BUILD_TESTS=OFF -DNYRA_BUILD_BENCH=OFF >/dev/null
-cmake --build "$windowsBuild" -j "$(nproc)" --target nyra xm2wav >/dev/null
 cmake -S . -B "$linuxBuild" >/dev/null
-cmake --build "$linuxBuild" -j "$(nproc)" --target xm2wav playedmatch >/dev/null
+cmake --build "$linuxBuild" -j "$(nproc)" --target xm2wav playedmatch exepack-tool >/dev/null
+# The nyra.exe that runs is the packed one (tools/exepack), as it ships.
+cmake -S . -B "$windowsBuild" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+      -DNYRA_BUILD_TESTS=OFF -DNYRA_BUILD_BENCH=OFF -DNYRA_EXEPACK="$linuxBuild/bin/exepack" >/dev/null
+cmake --build "$windowsBuild" -j "$(nproc)" --target nyra-packed xm2wav >/dev/null
 exe=$windowsBuild/bin/nyra.exe
-echo "nyra.exe: $(stat -c %s "$exe") bytes"
+echo "nyra.exe: $(stat -c %s "$exe") bytes, packed (nyra-unpacked.exe: $(stat -c %s "$windowsBuild/bin/nyra-unpacked.exe"))"
 
 # Everything Wine writes stays in one scratch folder, removed at the end with the
 # virtual screen and the Wine server.
@@ -157,6 +159,35 @@ else
 fi
 grep -qi "err:\|MessageBox" "$work/nyra.log" && echo "  note: Wine reported: $(grep -i 'err:' "$work/nyra.log" | sort -u | head -3)"
 
+echo "== a damaged nyra.exe =="
+# One bit of the packed payload flipped: the stub's checksum catches it, it says so in a
+# message box and, once that is closed, exits with status 1 instead of running garbage.
+cp "$exe" "$work/damaged.exe"
+at=$(($(stat -c %s "$exe") - 1000))
+byte=$(od -An -tu1 -j "$at" -N1 "$exe" | tr -d ' ')
+printf "$(printf '\\%03o' $((byte ^ 16)))" | dd of="$work/damaged.exe" bs=1 seek="$at" conv=notrunc status=none
+(cd "$work" && status=0 && { timeout 60 wine damaged.exe >"$work/damaged.log" 2>&1 || status=$?; } &&
+   echo "$status" >"$work/damaged.exit") &
+damagedRunner=$!
+boxShown=
+for _ in $(seq 150); do
+  xdotool search --onlyvisible --name '^Error$' >/dev/null 2>&1 && boxShown=1 && break
+  [ -s "$work/damaged.exit" ] && break
+  sleep 0.2
+done
+if [ -n "$boxShown" ]; then
+  sleep 0.5
+  xwd -root -silent -display "$DISPLAY" | convert xwd:- -trim "$work/shots/damaged.png"
+  pass "a message box came up ($(identify -format %wx%h "$work/shots/damaged.png")) and waits"
+  xdotool key Return
+else
+  fail "no message box for the damaged exe"
+fi
+wait "$damagedRunner"
+damagedStatus=$(cat "$work/damaged.exit" 2>/dev/null || echo none)
+[ "$damagedStatus" = 1 ] && pass "the damaged nyra.exe exited with code 1" \
+                           || fail "the damaged nyra.exe exited with code $damagedStatus"
+
 echo "== xm2wav.exe =="
 cp "$windowsBuild/bin/xm2wav.exe" data/song.xm "$work/"
 (cd "$work" && wine xm2wav.exe song.xm windows.wav >"$work/xm2wav-windows.log" 2>&1) || true
@@ -168,6 +199,7 @@ fi
 
 if [ -n "${NYRA_WINE_SHOTS:-}" ]; then
   mkdir -p "$NYRA_WINE_SHOTS" && cp "${shots[@]}" "$NYRA_WINE_SHOTS/"
+  [ -f "$work/shots/damaged.png" ] && cp "$work/shots/damaged.png" "$NYRA_WINE_SHOTS/"
   echo "screenshots copied to $NYRA_WINE_SHOTS"
 fi
 if [ "$failures" -eq 0 ]; then
